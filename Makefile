@@ -1,0 +1,16 @@
+# The two set-up commands: `make run` and `make test`. Each installs what is
+# missing first (scripts/install-deps, apt only).
+
+.PHONY: run test bench deps
+
+deps:
+	scripts/install-deps
+
+run: deps
+	scripts/run
+
+test: deps
+	scripts/test
+
+bench: deps
+	scripts/bench

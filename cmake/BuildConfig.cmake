@@ -1,0 +1,29 @@
+# Build-time configuration: identity, origins and update channel.
+# The defaults form the development profile: every origin points at the
+# stand-in services on the loopback interface. A production build sets https
+# origins and its own update public key, e.g.
+#   cmake --preset release -DQUOLM_CORE_API_ORIGIN=https://api.example.com ...
+
+set(QUOLM_DEV_ORIGIN "http://127.0.0.1:8787")
+
+set(QUOLM_CORE_API_ORIGIN "${QUOLM_DEV_ORIGIN}" CACHE STRING "Origin of the core API (scheme://host[:port])")
+set(QUOLM_STAGING_CORE_API_ORIGIN "${QUOLM_DEV_ORIGIN}" CACHE STRING "Origin of the staging core API")
+set(QUOLM_WEBSITE_ORIGIN "${QUOLM_DEV_ORIGIN}" CACHE STRING "Origin of the website (store, account pages)")
+set(QUOLM_VOICE_ORIGIN "${QUOLM_DEV_ORIGIN}" CACHE STRING "Origin of the voice web host and caption service")
+set(QUOLM_UPDATE_ENDPOINT_TEMPLATE
+    "${QUOLM_CORE_API_ORIGIN}/api/v1/desktop/updates/raruri/{{target}}/{{arch}}/{{current_version}}"
+    CACHE STRING "Update endpoint; {{target}}, {{arch}} and {{current_version}} are filled in at run time")
+set(QUOLM_UPDATE_PUBLIC_KEY
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgNUVFM0QxRUZGMDUzMDY4NgpSV1NHQmxQdzc5SGpYcnRYTjVUdVM2SWI3QjVjd0dacWRKMEdmRC9kTTBKNTQ0dWtHYXJDb3NiTgo="
+    CACHE STRING "Base64 of the minisign-format Ed25519 public key that every update must verify against")
+
+set(QUOLM_PRODUCT_NAME "Quolm Raruri")
+set(QUOLM_VERSION "${PROJECT_VERSION}")
+set(QUOLM_IDENTIFIER "com.ruruzovided.client")
+set(QUOLM_COMPANY "ruruzovided")
+set(QUOLM_CREDENTIAL_SERVICE "Quolm Raruri Client")
+set(QUOLM_CAPABILITY_DESCRIPTION "Quolm Raruri Windows desktop client")
+
+configure_file(${CMAKE_SOURCE_DIR}/cmake/BuildConfig.h.in ${CMAKE_BINARY_DIR}/generated/quolm/BuildConfig.h @ONLY)
+add_library(quolm_buildconfig INTERFACE)
+target_include_directories(quolm_buildconfig INTERFACE ${CMAKE_BINARY_DIR}/generated)

@@ -1,0 +1,69 @@
+#include "DemoData.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QJsonValue>
+
+namespace quolm::devserver {
+
+namespace {
+
+bool fail(QString *error, const QString &message) {
+    if (error)
+        *error = message;
+    return false;
+}
+
+} // namespace
+
+bool DemoData::load(const QString &path, QString *error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("cannot read fixture file %1: %2").arg(path, file.errorString()));
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        return fail(error, QStringLiteral("fixture file %1 is not valid JSON: %2 at offset %3")
+                               .arg(path, parseError.errorString())
+                               .arg(parseError.offset));
+    }
+    if (!document.isObject())
+        return fail(error,
+                    QStringLiteral("fixture file %1 must hold a JSON object at the top level").arg(path));
+
+    // Every section is checked before anything is taken over, so a broken
+    // file never leaves the server half-seeded.
+    const QJsonObject root = document.object();
+    const QJsonValue account = root.value(QLatin1String("account"));
+    if (!account.isObject())
+        return fail(error, QStringLiteral("fixture file %1: \"account\" must be an object").arg(path));
+    const QJsonValue orders = root.value(QLatin1String("orders"));
+    if (!orders.isArray())
+        return fail(error, QStringLiteral("fixture file %1: \"orders\" must be an array").arg(path));
+    const QJsonValue voice = root.value(QLatin1String("voice"));
+    if (!voice.isObject())
+        return fail(error, QStringLiteral("fixture file %1: \"voice\" must be an object").arg(path));
+    for (const char *flag : {"signerConfigured", "coordinatorConfigured"}) {
+        if (!voice[QLatin1String(flag)].isBool()) {
+            return fail(error, QStringLiteral("fixture file %1: \"voice.%2\" must be true or false")
+                                   .arg(path, QLatin1String(flag)));
+        }
+    }
+
+    m_fixturePath = path;
+    m_account = account.toObject();
+    m_orders = orders.toArray();
+    m_voice.signerConfigured = voice[QLatin1String("signerConfigured")].toBool();
+    m_voice.coordinatorConfigured = voice[QLatin1String("coordinatorConfigured")].toBool();
+    return true;
+}
+
+bool DemoData::reset(QString *error) {
+    if (m_fixturePath.isEmpty())
+        return fail(error, QStringLiteral("no fixture file has been loaded yet"));
+    return load(m_fixturePath, error);
+}
+
+} // namespace quolm::devserver

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+namespace quolm::devserver {
+
+// What the voice stand-in tells clients about its own configuration. Each
+// flag can be flipped at run time through /dev/voice so the client's
+// "voice unavailable" paths can be exercised without a real voice service.
+struct VoiceSettings {
+    bool signerConfigured = false;
+    bool coordinatorConfigured = false;
+};
+
+// The demo state every endpoint serves: one customer account, their orders
+// and the voice configuration. It is seeded from a fixture file and can be
+// put back to that file at any time, so a test or a demo always starts from
+// a known world.
+class DemoData {
+public:
+    // Reads and checks the fixture at path. On success the whole state is
+    // replaced and path becomes the file reset() reads again. On failure
+    // nothing changes and error (when given) says what is wrong and where.
+    bool load(const QString &path, QString *error = nullptr);
+
+    // Reads the last successfully loaded fixture file again, picking up edits.
+    bool reset(QString *error = nullptr);
+
+    const QString &fixturePath() const { return m_fixturePath; }
+    const QJsonObject &account() const { return m_account; }
+    const QJsonArray &orders() const { return m_orders; }
+    const VoiceSettings &voice() const { return m_voice; }
+    void setVoice(const VoiceSettings &voice) { m_voice = voice; }
+
+private:
+    QString m_fixturePath;
+    QJsonObject m_account;
+    QJsonArray m_orders;
+    VoiceSettings m_voice;
+};
+
+} // namespace quolm::devserver

@@ -1,0 +1,100 @@
+#include "DevControlRoutes.h"
+
+#include "DemoData.h"
+
+#include <QHttpServer>
+#include <QJsonArray>
+#include <QMetaEnum>
+
+#include <array>
+
+namespace quolm::devserver {
+
+namespace {
+
+const QString signerKey = QStringLiteral("signerConfigured");
+const QString coordinatorKey = QStringLiteral("coordinatorConfigured");
+
+QString methodName(QHttpServerRequest::Method method) {
+    return QString::fromLatin1(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(method)))
+        .toUpper();
+}
+
+QJsonObject voiceJson(const VoiceSettings &voice) {
+    return {{signerKey, voice.signerConfigured}, {coordinatorKey, voice.coordinatorConfigured}};
+}
+
+} // namespace
+
+DevControlRoutes::DevControlRoutes(DemoData &data)
+    : m_data(data) {}
+
+std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
+    using Method = QHttpServerRequest::Method;
+    static const std::array<Control, 3> table{{
+        {Method::Get, "/dev/", "This list.", &DevControlRoutes::index},
+        {Method::Post, "/dev/reset", "Reload the demo state from the fixture file.",
+         &DevControlRoutes::reset},
+        {Method::Post, "/dev/voice",
+         "Set what /health reports about voice. Body: {\"signerConfigured\": bool?, "
+         "\"coordinatorConfigured\": bool?}.",
+         &DevControlRoutes::setVoice},
+    }};
+    return table;
+}
+
+void DevControlRoutes::registerRoutes(QHttpServer &server) {
+    for (const Control &control : controls()) {
+        server.route(QString::fromLatin1(control.path), control.method,
+                     guarded([this, handle = control.handle](const QHttpServerRequest &request) {
+                         return (this->*handle)(request);
+                     }));
+    }
+}
+
+QHttpServerResponse DevControlRoutes::index(const QHttpServerRequest &) {
+    QJsonArray endpoints;
+    for (const Control &control : controls()) {
+        endpoints.append(QJsonObject{
+            {QStringLiteral("method"), methodName(control.method)},
+            {QStringLiteral("path"), QString::fromLatin1(control.path)},
+            {QStringLiteral("description"), QString::fromUtf8(control.description)},
+        });
+    }
+    return json({{QStringLiteral("endpoints"), endpoints}});
+}
+
+QHttpServerResponse DevControlRoutes::reset(const QHttpServerRequest &) {
+    QString problem;
+    if (!m_data.reset(&problem))
+        return error(QStringLiteral("FIXTURE_INVALID"), StatusCode::InternalServerError, problem);
+    return json({{QStringLiteral("ok"), true}});
+}
+
+QHttpServerResponse DevControlRoutes::setVoice(const QHttpServerRequest &request) {
+    const std::optional<QJsonObject> body = jsonObjectBody(request);
+    if (!body)
+        return error(QStringLiteral("INVALID_REQUEST"), StatusCode::BadRequest,
+                     QStringLiteral("the body must be a JSON object"));
+
+    // Everything is checked before anything changes: a half-applied update
+    // would leave a test looking at a state nobody asked for. Unknown keys are
+    // refused so a misspelt flag fails loudly instead of silently doing nothing.
+    VoiceSettings voice = m_data.voice();
+    for (auto it = body->constBegin(); it != body->constEnd(); ++it) {
+        bool *flag = it.key() == signerKey        ? &voice.signerConfigured
+                     : it.key() == coordinatorKey ? &voice.coordinatorConfigured
+                                                  : nullptr;
+        if (!flag)
+            return error(QStringLiteral("INVALID_REQUEST"), StatusCode::BadRequest,
+                         QStringLiteral("unknown field \"%1\"").arg(it.key()));
+        if (!it.value().isBool())
+            return error(QStringLiteral("INVALID_REQUEST"), StatusCode::BadRequest,
+                         QStringLiteral("\"%1\" must be true or false").arg(it.key()));
+        *flag = it.value().toBool();
+    }
+    m_data.setVoice(voice);
+    return json({{QStringLiteral("ok"), true}, {QStringLiteral("voice"), voiceJson(voice)}});
+}
+
+} // namespace quolm::devserver

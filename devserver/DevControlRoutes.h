@@ -1,0 +1,40 @@
+#pragma once
+
+#include "RouteGroup.h"
+
+#include <QHttpServerRequest>
+
+#include <span>
+
+namespace quolm::devserver {
+
+class DemoData;
+
+// The /dev/ area: levers for tests and demos that no real service has.
+// GET /dev/ lists them, POST /dev/reset puts the demo state back to the
+// fixture file, POST /dev/voice flips what /health reports about voice.
+class DevControlRoutes final : public RouteGroup {
+public:
+    explicit DevControlRoutes(DemoData &data);
+
+    void registerRoutes(QHttpServer &server) override;
+
+private:
+    struct Control {
+        QHttpServerRequest::Method method;
+        const char *path;
+        const char *description;
+        QHttpServerResponse (DevControlRoutes::*handle)(const QHttpServerRequest &);
+    };
+    // Routes and the GET /dev/ listing come from this one table, so the
+    // listing cannot drift from what is actually served.
+    static std::span<const Control> controls();
+
+    QHttpServerResponse index(const QHttpServerRequest &request);
+    QHttpServerResponse reset(const QHttpServerRequest &request);
+    QHttpServerResponse setVoice(const QHttpServerRequest &request);
+
+    DemoData &m_data;
+};
+
+} // namespace quolm::devserver

@@ -1,0 +1,62 @@
+#include "DevServer.h"
+
+#include "DemoData.h"
+#include "DevControlRoutes.h"
+#include "HealthRoutes.h"
+#include "RouteGroup.h"
+
+#include <QHostAddress>
+#include <QHttpServerResponder>
+#include <QTcpServer>
+
+namespace quolm::devserver {
+
+DevServer::DevServer(DemoData &data) {
+    m_groups.push_back(std::make_unique<HealthRoutes>(data));
+    m_groups.push_back(std::make_unique<DevControlRoutes>(data));
+    for (const auto &group : m_groups)
+        group->registerRoutes(m_http);
+
+    // Clients parse every answer as JSON, error answers included, so the
+    // default plain-text 404 would surface as a parse failure instead of
+    // a clean "not found".
+    m_http.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
+        RouteGroup::error(QStringLiteral("NOT_FOUND"), RouteGroup::StatusCode::NotFound)
+            .write(std::move(responder));
+    });
+}
+
+DevServer::~DevServer() = default;
+
+quint16 DevServer::listen(quint16 port, QString *error) {
+    if (m_port != 0) {
+        if (error)
+            *error = QStringLiteral("already listening on port %1").arg(m_port);
+        return 0;
+    }
+
+    // QHttpServer::listen() only answers "0" on failure; listening on our own
+    // QTcpServer keeps the reason (most often a port that is already taken).
+    auto *tcp = new QTcpServer(&m_http);
+    if (!tcp->listen(QHostAddress::LocalHost, port)) {
+        if (error) {
+            *error =
+                tcp->serverError() == QAbstractSocket::AddressInUseError
+                    ? QStringLiteral("port %1 on 127.0.0.1 is already in use").arg(port)
+                    : QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(tcp->errorString());
+        }
+        delete tcp;
+        return 0;
+    }
+    m_http.bind(tcp);
+    m_port = tcp->serverPort();
+    return m_port;
+}
+
+QUrl DevServer::baseUrl() const {
+    if (m_port == 0)
+        return {};
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+}
+
+} // namespace quolm::devserver

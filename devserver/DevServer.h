@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QHttpServer>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <vector>
+
+namespace quolm::devserver {
+
+class DemoData;
+class RouteGroup;
+
+// The stand-in services as one HTTP server: it owns the QHttpServer, the
+// route groups that make up each service area, and the JSON 404 for
+// everything else. It runs in whatever thread creates it, so tests can host
+// it in-process next to the client code they exercise.
+class DevServer final {
+public:
+    explicit DevServer(DemoData &data);
+    ~DevServer();
+    DevServer(const DevServer &) = delete;
+    DevServer &operator=(const DevServer &) = delete;
+
+    // Listens on 127.0.0.1 only: the server hands out a demo account and
+    // must never be reachable from the network. Port 0 picks a free port.
+    // Returns the bound port, or 0 with error (when given) saying why.
+    quint16 listen(quint16 port, QString *error = nullptr);
+
+    // 0 until listen() succeeds.
+    quint16 port() const { return m_port; }
+    QUrl baseUrl() const;
+
+private:
+    // Declared before the QHttpServer so the routes, which call into the
+    // groups, are gone before the groups are.
+    std::vector<std::unique_ptr<RouteGroup>> m_groups;
+    QHttpServer m_http;
+    quint16 m_port = 0;
+};
+
+} // namespace quolm::devserver

@@ -1,0 +1,44 @@
+#include "RouteGroup.h"
+
+#include <QHttpServerRequest>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QtDebug>
+
+#include <exception>
+
+namespace quolm::devserver {
+
+RouteGroup::~RouteGroup() = default;
+
+QHttpServerResponse RouteGroup::json(const QJsonObject &body, StatusCode status) {
+    return QHttpServerResponse(body, status);
+}
+
+QHttpServerResponse RouteGroup::error(const QString &code, StatusCode status, const QString &message) {
+    QJsonObject body{{QStringLiteral("error"), code}};
+    if (!message.isEmpty())
+        body.insert(QStringLiteral("message"), message);
+    return json(body, status);
+}
+
+std::optional<QJsonObject> RouteGroup::jsonObjectBody(const QHttpServerRequest &request) {
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(request.body(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+QHttpServerResponse RouteGroup::invokeGuarded(const Handler &handler, const QHttpServerRequest &request) {
+    try {
+        return handler(request);
+    } catch (const std::exception &fault) {
+        qWarning().noquote() << "quolm-devserver:" << request.url().path() << "failed:" << fault.what();
+    } catch (...) {
+        qWarning().noquote() << "quolm-devserver:" << request.url().path() << "failed";
+    }
+    return error(QStringLiteral("INTERNAL"), StatusCode::InternalServerError);
+}
+
+} // namespace quolm::devserver

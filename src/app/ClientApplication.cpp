@@ -1,0 +1,96 @@
+#include "app/ClientApplication.h"
+
+#include "app/FirstPaintProbe.h"
+#include "common/Failure.h"
+#include "common/WindowLabels.h"
+#include "host/ApplicationContext.h"
+#include "host/Host.h"
+#include "host/HostWindow.h"
+#include "platform/linux/DBusNotificationService.h"
+#include "ui/core/HostBridge.h"
+#include "ui/core/StartPage.h"
+#include "ui/widgets/Theme.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QSystemTrayIcon>
+
+#include <cstdio>
+
+namespace quolm::app {
+namespace {
+
+void fatal(const char *what, const QString &reason) {
+    std::fprintf(stderr, "Quolm Raruri: fatal: %s: %s\n", what, qPrintable(reason));
+}
+
+// The UI layer's entry: the page a window shows, with its bridge to the Host.
+void loadMainUi(host::HostWindow &window, HostChannel *channel) {
+    new ui::HostBridge(channel, labels::main, &window);
+    window.setPage(new ui::StartPage);
+}
+
+} // namespace
+
+ClientApplication::ClientApplication(QApplication &app, LaunchOptions options)
+    : m_app(app)
+    , m_options(options) {}
+
+ClientApplication::~ClientApplication() = default;
+
+int ClientApplication::run() {
+    return m_options.noHost ? runWithoutHost() : runInsideHost();
+}
+
+int ClientApplication::runInsideHost() {
+    std::optional<host::ApplicationContext> context;
+    try {
+        context.emplace(host::ApplicationContext::build(host::HostConfig::fromBuild()));
+    } catch (...) {
+        fatal("cannot build the application context", currentFailureCode());
+        return fatalStatus;
+    }
+    const host::HostConfig &config = context->config();
+
+    m_app.setApplicationName(config.productName);
+    m_app.setOrganizationName(config.company);
+    m_app.setApplicationVersion(config.version);
+    m_app.setDesktopFileName(config.identifier);
+    m_app.setWindowIcon(QIcon(QStringLiteral(":/quolm/brand/panda.svg")));
+    // The process ends through the main window or the tray, never because
+    // the last visible window went away.
+    m_app.setQuitOnLastWindowClosed(false);
+    ui::Theme::install(m_app);
+
+    m_notifications =
+        std::make_unique<platform::DBusNotificationService>(config.productName, config.identifier);
+    host::HostPlatform hostPlatform{
+        m_notifications.get(),
+        [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
+        [](int status) { QCoreApplication::exit(status); },
+    };
+    m_host = std::make_unique<host::Host>(std::move(*context), std::move(hostPlatform));
+    try {
+        m_host->start([](host::HostWindow &window, HostChannel &channel) { loadMainUi(window, &channel); });
+    } catch (...) {
+        fatal("cannot start the desktop shell", currentFailureCode());
+        return fatalStatus;
+    }
+    if (m_options.exitAfterFirstPaint)
+        new FirstPaintProbe(*m_host->mainWindow());
+    return m_app.exec();
+}
+
+int ClientApplication::runWithoutHost() {
+    const QString productName = host::HostConfig::fromBuild().productName;
+    m_app.setApplicationName(productName);
+    ui::Theme::install(m_app);
+    auto window = std::make_unique<host::HostWindow>(host::HostWindow::mainWindowSpec(productName));
+    loadMainUi(*window, nullptr);
+    if (m_options.exitAfterFirstPaint)
+        new FirstPaintProbe(*window);
+    window->show();
+    return m_app.exec();
+}
+
+} // namespace quolm::app

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/LaunchOptions.h"
+
+#include <memory>
+
+class QApplication;
+
+namespace quolm::platform {
+class NotificationService;
+}
+namespace quolm::host {
+class Host;
+}
+
+namespace quolm::app {
+
+// Builds the client for one run: the Host with its platform services and the
+// UI layer in the main window, or the UI layer alone outside the Host.
+class ClientApplication {
+public:
+    ClientApplication(QApplication &app, LaunchOptions options);
+    ~ClientApplication();
+
+    // Runs start-up and the event loop; answers the process exit status.
+    int run();
+
+    // Exit status when the application context cannot be built or the
+    // shell cannot start.
+    static constexpr int fatalStatus = 101;
+
+private:
+    int runInsideHost();
+    int runWithoutHost();
+
+    QApplication &m_app;
+    LaunchOptions m_options;
+    std::unique_ptr<platform::NotificationService> m_notifications;
+    std::unique_ptr<host::Host> m_host;
+};
+
+} // namespace quolm::app

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+namespace quolm::app {
+
+// The command line of the client.
+struct LaunchOptions {
+    // One main window without tray or host services, as the UI layer runs
+    // outside the Host.
+    bool noHost = false;
+    // Diagnostic: print "first-paint-ns <monotonic ns>" on the main window's
+    // first paint and exit 0. Used by the start-up benchmark and smoke tests.
+    bool exitAfterFirstPaint = false;
+
+    static LaunchOptions parse(const QStringList &arguments);
+};
+
+} // namespace quolm::app

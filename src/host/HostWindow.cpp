@@ -1,0 +1,32 @@
+#include "host/HostWindow.h"
+
+#include "common/WindowLabels.h"
+
+#include <QVBoxLayout>
+
+namespace quolm::host {
+
+HostWindow::HostWindow(const WindowSpec &spec, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_label(spec.label) {
+    setObjectName(spec.label);
+    setWindowTitle(spec.title);
+    resize(spec.size);
+    setMinimumSize(spec.minimumSize);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+void HostWindow::setPage(QWidget *page) {
+    if (m_page)
+        m_page->deleteLater();
+    m_page = page;
+    layout()->addWidget(page);
+}
+
+WindowSpec HostWindow::mainWindowSpec(const QString &title) {
+    return {labels::main, title, QSize(1280, 800), QSize(960, 640)};
+}
+
+} // namespace quolm::host

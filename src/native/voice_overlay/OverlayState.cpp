@@ -1,0 +1,1 @@
+#include "native/voice_overlay/OverlayState.h"

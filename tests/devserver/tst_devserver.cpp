@@ -1,0 +1,499 @@
+#include "DemoData.h"
+#include "DevServer.h"
+
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkInterface>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#endif
+
+using namespace quolm::devserver;
+
+namespace {
+
+constexpr int waitMs = 15000;
+
+struct HttpAnswer {
+    bool finished = false;
+    int status = 0;
+    QByteArray contentType;
+    QByteArray body;
+
+    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+};
+
+QByteArray compact(const QJsonObject &object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray fixtureJson(bool signerConfigured, bool coordinatorConfigured) {
+    return compact({
+        {"account", QJsonObject{{"id", "acct_test"}, {"email", "test@quolm.test"}, {"displayName", "Tess"}}},
+        {"orders", QJsonArray{QJsonObject{{"id", "ord_1"}, {"status", "in_progress"}}}},
+        {"voice", QJsonObject{{"signerConfigured", signerConfigured},
+                              {"coordinatorConfigured", coordinatorConfigured}}},
+    });
+}
+
+QByteArray expectedHealth(bool signerConfigured, bool coordinatorConfigured) {
+    return compact({
+        {"ok", true},
+        {"voiceTransport", QJsonObject{{"signerConfigured", signerConfigured}}},
+        {"voiceEndpoint", QJsonObject{{"coordinatorConfigured", coordinatorConfigured}}},
+    });
+}
+
+bool writeFile(const QString &path, const QByteArray &content) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+} // namespace
+
+// Every case gets a fresh server on a free loopback port, seeded from a
+// fixture whose voice flags differ from each other (signer on, coordinator
+// off), so swapped or hard-wired flags show up.
+class TstDevServer : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    // Loading fixtures
+    void brokenFixtureFailsToLoad_data();
+    void brokenFixtureFailsToLoad();
+    void failedLoadKeepsCurrentState();
+
+    // GET /health
+    void healthReportsFixtureVoiceFlags();
+
+    // The /dev/ controls
+    void devIndexListsServedControls();
+    void voiceControlChangesHealth_data();
+    void voiceControlChangesHealth();
+    void voiceControlRejectsBadBody_data();
+    void voiceControlRejectsBadBody();
+    void resetRestoresFixtureValues();
+    void resetRereadsEditedFixture();
+    void resetWithBrokenFixtureKeepsState();
+
+    // Routing and reachability
+    void unknownRouteIsJsonNotFound_data();
+    void unknownRouteIsJsonNotFound();
+    void refusesConnectionsOffLoopback();
+
+    // The quolm-devserver executable
+    void processServesUntilSignalled_data();
+    void processServesUntilSignalled();
+    void processStartupFailure_data();
+    void processStartupFailure();
+
+private:
+    HttpAnswer send(const QByteArray &verb, const QUrl &url, const QByteArray &body = {});
+    HttpAnswer send(const QByteArray &verb, const QString &path, const QByteArray &body = {}) {
+        return send(verb, m_server->baseUrl().resolved(QUrl(path)), body);
+    }
+    QString fixturePath() const { return m_dir->filePath(QStringLiteral("fixture.json")); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DemoData> m_data;
+    std::unique_ptr<DevServer> m_server;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+};
+
+void TstDevServer::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(writeFile(fixturePath(), fixtureJson(true, false)));
+
+    m_data = std::make_unique<DemoData>();
+    QString error;
+    QVERIFY2(m_data->load(fixturePath(), &error), qPrintable(error));
+    m_server = std::make_unique<DevServer>(*m_data);
+    QVERIFY2(m_server->listen(0, &error) != 0, qPrintable(error));
+
+    m_network = std::make_unique<QNetworkAccessManager>();
+    // A proxy from the environment must not swallow loopback traffic.
+    m_network->setProxy(QNetworkProxy::NoProxy);
+}
+
+void TstDevServer::cleanup() {
+    m_network.reset();
+    m_server.reset();
+    m_data.reset();
+    m_dir.reset();
+}
+
+HttpAnswer TstDevServer::send(const QByteArray &verb, const QUrl &url, const QByteArray &body) {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    const std::unique_ptr<QNetworkReply> reply(m_network->sendCustomRequest(request, verb, body));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+
+    HttpAnswer answer;
+    answer.finished = reply->isFinished() || finished.wait(waitMs);
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    answer.body = reply->readAll();
+    return answer;
+}
+
+// --- Loading fixtures ------------------------------------------------------
+
+void TstDevServer::brokenFixtureFailsToLoad_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expectedInError");
+
+    QTest::newRow("truncated JSON") << QByteArray(R"({"account": {"email": "a@b")") << "not valid JSON";
+    QTest::newRow("not JSON at all") << QByteArray("account = demo") << "not valid JSON";
+    QTest::newRow("empty file") << QByteArray() << "not valid JSON";
+    QTest::newRow("array at top level") << QByteArray("[]") << "top level";
+    QTest::newRow("account missing")
+        << QByteArray(R"({"orders": [], "voice": {"signerConfigured": true, "coordinatorConfigured": true}})")
+        << "\"account\"";
+    QTest::newRow("orders not a list") << QByteArray(R"({"account": {}, "orders": {},
+                          "voice": {"signerConfigured": true, "coordinatorConfigured": true}})")
+                                       << "\"orders\"";
+    QTest::newRow("voice missing") << QByteArray(R"({"account": {}, "orders": []})") << "\"voice\"";
+    QTest::newRow("signer flag is a string") << QByteArray(R"({"account": {}, "orders": [],
+                          "voice": {"signerConfigured": "true", "coordinatorConfigured": true}})")
+                                             << "voice.signerConfigured";
+    QTest::newRow("coordinator flag missing")
+        << QByteArray(R"({"account": {}, "orders": [], "voice": {"signerConfigured": true}})")
+        << "voice.coordinatorConfigured";
+}
+
+void TstDevServer::brokenFixtureFailsToLoad() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expectedInError);
+
+    const QString path = m_dir->filePath(QStringLiteral("broken.json"));
+    QVERIFY(writeFile(path, content));
+
+    DemoData data;
+    QString error;
+    QVERIFY(!data.load(path, &error));
+    // A clear error names the file and what is wrong with it.
+    QVERIFY2(error.contains(path), qPrintable(error));
+    QVERIFY2(error.contains(expectedInError), qPrintable(error));
+}
+
+void TstDevServer::failedLoadKeepsCurrentState() {
+    const QString missing = m_dir->filePath(QStringLiteral("missing.json"));
+    QString error;
+    QVERIFY(!m_data->load(missing, &error));
+    QVERIFY2(error.contains(missing), qPrintable(error));
+
+    QCOMPARE(m_data->fixturePath(), fixturePath());
+    QCOMPARE(m_data->voice().signerConfigured, true);
+    QCOMPARE(m_data->voice().coordinatorConfigured, false);
+    QCOMPARE(m_data->account().value("email").toString(), QStringLiteral("test@quolm.test"));
+}
+
+// --- GET /health -----------------------------------------------------------
+
+void TstDevServer::healthReportsFixtureVoiceFlags() {
+    const HttpAnswer health = send("GET", QStringLiteral("/health"));
+    QVERIFY(health.finished);
+    QCOMPARE(health.status, 200);
+    QVERIFY2(health.contentType.startsWith("application/json"), health.contentType.constData());
+    QCOMPARE(compact(health.json()), expectedHealth(true, false));
+}
+
+// --- The /dev/ controls ----------------------------------------------------
+
+void TstDevServer::devIndexListsServedControls() {
+    const HttpAnswer index = send("GET", QStringLiteral("/dev/"));
+    QVERIFY(index.finished);
+    QCOMPARE(index.status, 200);
+    const QJsonArray endpoints = index.json().value("endpoints").toArray();
+
+    QSet<QString> listed;
+    for (const QJsonValue &entry : endpoints) {
+        const QString method = entry["method"].toString();
+        const QString path = entry["path"].toString();
+        QVERIFY2(!entry["description"].toString().isEmpty(), qPrintable(path));
+        listed.insert(method + ' ' + path);
+
+        // Whatever the listing offers must actually be served.
+        const HttpAnswer answer = send(method.toLatin1(), path, "{}");
+        QVERIFY2(answer.finished, qPrintable(path));
+        QVERIFY2(answer.status != 404 && answer.status != 0, qPrintable(method + ' ' + path));
+    }
+    QVERIFY(listed.contains(QStringLiteral("POST /dev/reset")));
+    QVERIFY(listed.contains(QStringLiteral("POST /dev/voice")));
+}
+
+void TstDevServer::voiceControlChangesHealth_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("signer");
+    QTest::addColumn<bool>("coordinator");
+
+    // The fixture starts at signer on, coordinator off; a flag left out of
+    // the body must keep its value.
+    QTest::newRow("signer off") << QByteArray(R"({"signerConfigured": false})") << false << false;
+    QTest::newRow("coordinator on") << QByteArray(R"({"coordinatorConfigured": true})") << true << true;
+    QTest::newRow("both flipped") << QByteArray(
+                                         R"({"signerConfigured": false, "coordinatorConfigured": true})")
+                                  << false << true;
+    QTest::newRow("same values") << QByteArray(
+                                        R"({"signerConfigured": true, "coordinatorConfigured": false})")
+                                 << true << false;
+    QTest::newRow("empty object") << QByteArray("{}") << true << false;
+}
+
+void TstDevServer::voiceControlChangesHealth() {
+    QFETCH(QByteArray, body);
+    QFETCH(bool, signer);
+    QFETCH(bool, coordinator);
+
+    const HttpAnswer update = send("POST", QStringLiteral("/dev/voice"), body);
+    QVERIFY(update.finished);
+    QCOMPARE(update.status, 200);
+    QCOMPARE(update.json().value("ok"), QJsonValue(true));
+
+    const HttpAnswer health = send("GET", QStringLiteral("/health"));
+    QCOMPARE(health.status, 200);
+    QCOMPARE(compact(health.json()), expectedHealth(signer, coordinator));
+}
+
+void TstDevServer::voiceControlRejectsBadBody_data() {
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not JSON") << QByteArray("signerConfigured=false");
+    QTest::newRow("truncated JSON") << QByteArray(R"({"signerConfigured": false)");
+    QTest::newRow("array") << QByteArray("[false]");
+    QTest::newRow("bare boolean") << QByteArray("false");
+    QTest::newRow("flag as string") << QByteArray(R"({"signerConfigured": "false"})");
+    QTest::newRow("flag as number") << QByteArray(R"({"coordinatorConfigured": 1})");
+    QTest::newRow("flag null") << QByteArray(R"({"signerConfigured": null})");
+    // A valid flag next to an invalid one must not be applied either; both
+    // orders, so neither walking order of the fields can hide a partial update.
+    QTest::newRow("signer valid, coordinator not")
+        << QByteArray(R"({"signerConfigured": false, "coordinatorConfigured": "yes"})");
+    QTest::newRow("coordinator valid, signer not")
+        << QByteArray(R"({"coordinatorConfigured": true, "signerConfigured": 0})");
+    QTest::newRow("misspelt flag") << QByteArray(R"({"signerConfigued": false})");
+    QTest::newRow("valid flag, unknown field")
+        << QByteArray(R"({"coordinatorConfigured": true, "extra": true})");
+    QTest::newRow("unknown field, valid flag") << QByteArray(R"({"extra": true, "signerConfigured": false})");
+}
+
+void TstDevServer::voiceControlRejectsBadBody() {
+    QFETCH(QByteArray, body);
+
+    const HttpAnswer update = send("POST", QStringLiteral("/dev/voice"), body);
+    QVERIFY(update.finished);
+    QCOMPARE(update.status, 400);
+    QVERIFY2(update.contentType.startsWith("application/json"), update.contentType.constData());
+    QCOMPARE(update.json().value("error").toString(), QStringLiteral("INVALID_REQUEST"));
+
+    const HttpAnswer health = send("GET", QStringLiteral("/health"));
+    QCOMPARE(health.status, 200);
+    QCOMPARE(compact(health.json()), expectedHealth(true, false));
+}
+
+void TstDevServer::resetRestoresFixtureValues() {
+    const HttpAnswer update = send("POST", QStringLiteral("/dev/voice"),
+                                   R"({"signerConfigured": false, "coordinatorConfigured": true})");
+    QCOMPARE(update.status, 200);
+    QCOMPARE(compact(send("GET", QStringLiteral("/health")).json()), expectedHealth(false, true));
+
+    const HttpAnswer reset = send("POST", QStringLiteral("/dev/reset"));
+    QVERIFY(reset.finished);
+    QCOMPARE(reset.status, 200);
+    QCOMPARE(compact(reset.json()), compact({{"ok", true}}));
+
+    QCOMPARE(compact(send("GET", QStringLiteral("/health")).json()), expectedHealth(true, false));
+}
+
+void TstDevServer::resetRereadsEditedFixture() {
+    QVERIFY(writeFile(fixturePath(), fixtureJson(false, true)));
+
+    const HttpAnswer reset = send("POST", QStringLiteral("/dev/reset"));
+    QCOMPARE(reset.status, 200);
+    QCOMPARE(compact(send("GET", QStringLiteral("/health")).json()), expectedHealth(false, true));
+}
+
+void TstDevServer::resetWithBrokenFixtureKeepsState() {
+    QCOMPARE(send("POST", QStringLiteral("/dev/voice"), R"({"coordinatorConfigured": true})").status, 200);
+    QVERIFY(writeFile(fixturePath(), "{ not json"));
+
+    const HttpAnswer reset = send("POST", QStringLiteral("/dev/reset"));
+    QVERIFY(reset.finished);
+    QCOMPARE(reset.status, 500);
+    QCOMPARE(reset.json().value("error").toString(), QStringLiteral("FIXTURE_INVALID"));
+    QVERIFY2(reset.json().value("message").toString().contains(fixturePath()), reset.body.constData());
+
+    QCOMPARE(compact(send("GET", QStringLiteral("/health")).json()), expectedHealth(true, true));
+}
+
+// --- Routing and reachability ----------------------------------------------
+
+void TstDevServer::unknownRouteIsJsonNotFound_data() {
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("root") << QByteArray("GET") << "/";
+    QTest::newRow("unknown path") << QByteArray("GET") << "/nope";
+    QTest::newRow("health with suffix") << QByteArray("GET") << "/healthz";
+    QTest::newRow("below health") << QByteArray("GET") << "/health/extra";
+    QTest::newRow("unknown dev control") << QByteArray("POST") << "/dev/unknown";
+    QTest::newRow("dev control with suffix") << QByteArray("POST") << "/dev/reset/now";
+    QTest::newRow("api not served yet") << QByteArray("POST") << "/api/v1/orders";
+}
+
+void TstDevServer::unknownRouteIsJsonNotFound() {
+    QFETCH(QByteArray, verb);
+    QFETCH(QString, path);
+
+    const HttpAnswer answer = send(verb, path, "{}");
+    QVERIFY(answer.finished);
+    QCOMPARE(answer.status, 404);
+    QVERIFY2(answer.contentType.startsWith("application/json"), answer.contentType.constData());
+    QCOMPARE(compact(answer.json()), compact({{"error", "NOT_FOUND"}}));
+}
+
+void TstDevServer::refusesConnectionsOffLoopback() {
+    QHostAddress external;
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (!address.isLoopback() && address.protocol() == QAbstractSocket::IPv4Protocol) {
+            external = address;
+            break;
+        }
+    }
+    if (external.isNull())
+        QSKIP("this machine has no non-loopback IPv4 address");
+
+    QTcpSocket socket;
+    QSignalSpy failed(&socket, &QAbstractSocket::errorOccurred);
+    socket.connectToHost(external, m_server->port());
+    QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty() || socket.state() == QAbstractSocket::ConnectedState, waitMs);
+    QCOMPARE(socket.error(), QAbstractSocket::ConnectionRefusedError);
+}
+
+// --- The quolm-devserver executable ----------------------------------------
+
+void TstDevServer::processServesUntilSignalled_data() {
+#ifndef Q_OS_UNIX
+    QSKIP("stopping the process relies on POSIX signals");
+#else
+    QTest::addColumn<bool>("ownFixture");
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QByteArray>("health");
+
+    // Without --fixtures the server seeds itself from the shipped demo data,
+    // where both voice flags are on.
+    QTest::newRow("shipped fixture, SIGTERM") << false << int(SIGTERM) << expectedHealth(true, true);
+    QTest::newRow("--fixtures, SIGINT") << true << int(SIGINT) << expectedHealth(true, false);
+#endif
+}
+
+void TstDevServer::processServesUntilSignalled() {
+#ifdef Q_OS_UNIX
+    QFETCH(bool, ownFixture);
+    QFETCH(int, signalNumber);
+    QFETCH(QByteArray, health);
+
+    QStringList arguments{QStringLiteral("--port"), QStringLiteral("0")};
+    if (ownFixture)
+        arguments << QStringLiteral("--fixtures") << fixturePath();
+
+    QProcess process;
+    process.start(QStringLiteral(QUOLM_DEVSERVER_EXECUTABLE), arguments);
+    QVERIFY2(process.waitForStarted(waitMs), qPrintable(process.errorString()));
+    const QDeadlineTimer deadline(waitMs);
+    while (!process.canReadLine() && process.waitForReadyRead(int(deadline.remainingTime()))) {
+    }
+    QVERIFY2(process.canReadLine(), process.readAllStandardError().constData());
+
+    const QString line = QString::fromUtf8(process.readLine());
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^quolm-devserver listening on http://127\\.0\\.0\\.1:(\\d+)\\n$"))
+            .match(line);
+    QVERIFY2(match.hasMatch(), qPrintable(line));
+    const uint port = match.captured(1).toUInt();
+    QVERIFY(port > 0 && port <= 65535);
+
+    const HttpAnswer answer = send("GET", QUrl(QStringLiteral("http://127.0.0.1:%1/health").arg(port)));
+    QVERIFY(answer.finished);
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(compact(answer.json()), health);
+
+    QCOMPARE(::kill(pid_t(process.processId()), signalNumber), 0);
+    QVERIFY(process.waitForFinished(waitMs));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    // The listening line is the only thing scripts ever see on stdout.
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+#endif
+}
+
+void TstDevServer::processStartupFailure_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expectedInError");
+
+    // {fixture}, {broken}, {missing} and {busy} are filled in per run; {busy}
+    // is the port the in-process server already holds.
+    QTest::newRow("fixture not JSON")
+        << QStringList{"--port", "0", "--fixtures", "{broken}"} << "not valid JSON";
+    QTest::newRow("fixture missing") << QStringList{"--port", "0", "--fixtures", "{missing}"} << "{missing}";
+    QTest::newRow("port in use") << QStringList{"--port", "{busy}", "--fixtures", "{fixture}"}
+                                 << "already in use";
+    QTest::newRow("port not a number")
+        << QStringList{"--port", "eighty", "--fixtures", "{fixture}"} << "--port";
+    QTest::newRow("port out of range")
+        << QStringList{"--port", "65536", "--fixtures", "{fixture}"} << "--port";
+    QTest::newRow("unknown option") << QStringList{"--port", "0", "--verbose"} << "verbose";
+    QTest::newRow("stray argument") << QStringList{"--port", "0", "extra"} << "extra";
+}
+
+void TstDevServer::processStartupFailure() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expectedInError);
+
+    const QString broken = m_dir->filePath(QStringLiteral("broken.json"));
+    QVERIFY(writeFile(broken, "{\"account\": "));
+    const auto fillIn = [&](QString text) {
+        return text.replace(QLatin1String("{fixture}"), fixturePath())
+            .replace(QLatin1String("{broken}"), broken)
+            .replace(QLatin1String("{missing}"), m_dir->filePath(QStringLiteral("missing.json")))
+            .replace(QLatin1String("{busy}"), QString::number(m_server->port()));
+    };
+    for (QString &argument : arguments)
+        argument = fillIn(argument);
+    expectedInError = fillIn(expectedInError);
+
+    QProcess process;
+    process.start(QStringLiteral(QUOLM_DEVSERVER_EXECUTABLE), arguments);
+    QVERIFY2(process.waitForStarted(waitMs), qPrintable(process.errorString()));
+    QVERIFY(process.waitForFinished(waitMs));
+
+    const QString standardError = QString::fromLocal8Bit(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QVERIFY2(standardError.contains(expectedInError), qPrintable(standardError));
+}
+
+QTEST_GUILESS_MAIN(TstDevServer)
+#include "tst_devserver.moc"

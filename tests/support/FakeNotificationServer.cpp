@@ -1,0 +1,48 @@
+#include "support/FakeNotificationServer.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+
+namespace quolm::test {
+namespace {
+const QString serviceName = QStringLiteral("org.freedesktop.Notifications");
+const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
+} // namespace
+
+FakeNotificationServer::FakeNotificationServer(QObject *parent)
+    : QObject(parent) {}
+
+FakeNotificationServer::~FakeNotificationServer() {
+    if (m_registered) {
+        QDBusConnection::sessionBus().unregisterObject(objectPath);
+        QDBusConnection::sessionBus().unregisterService(serviceName);
+    }
+}
+
+bool FakeNotificationServer::registerOnSessionBus() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    m_registered = bus.isConnected() && bus.registerService(serviceName) &&
+                   bus.registerObject(objectPath, this, QDBusConnection::ExportAllSlots);
+    return m_registered;
+}
+
+uint FakeNotificationServer::Notify(const QString &appName, uint, const QString &, const QString &summary,
+                                    const QString &body, const QStringList &actions, const QVariantMap &hints,
+                                    int) {
+    m_posted.append({appName, summary, body, actions, hints});
+    Q_EMIT notified();
+    if (!m_failure.isEmpty() && calledFromDBus()) {
+        // Answer the call with an error, as a broken service would.
+        sendErrorReply(QDBusError::Failed, m_failure);
+        return 0;
+    }
+    return m_nextId++;
+}
+
+QStringList FakeNotificationServer::GetCapabilities() {
+    return {QStringLiteral("body"), QStringLiteral("actions")};
+}
+
+void FakeNotificationServer::CloseNotification(uint) {}
+
+} // namespace quolm::test

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDBusContext>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace quolm::test {
+
+// The desktop notification service, registered on the test's private
+// session bus (run the test under dbus-run-session). Records every Notify
+// call; can be told to fail.
+class FakeNotificationServer final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    struct Posted {
+        QString appName;
+        QString summary;
+        QString body;
+        QStringList actions;
+        QVariantMap hints;
+    };
+
+    explicit FakeNotificationServer(QObject *parent = nullptr);
+    ~FakeNotificationServer() override;
+
+    // Takes the well-known name on the session bus; false when it cannot.
+    bool registerOnSessionBus();
+
+    const QList<Posted> &posted() const { return m_posted; }
+    void failWith(const QString &message) { m_failure = message; }
+
+public Q_SLOTS:
+    uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
+                const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout);
+    QStringList GetCapabilities();
+    void CloseNotification(uint id);
+
+Q_SIGNALS:
+    void notified();
+
+private:
+    QList<Posted> m_posted;
+    QString m_failure;
+    uint m_nextId = 1;
+    bool m_registered = false;
+};
+
+} // namespace quolm::test
