@@ -60,25 +60,25 @@ bool hasKind(const QJsonValue &value, JsonKind kind) {
 // Answers the decoding error of the first argument that does not fit, or an
 // empty string when all of them do. Only listed members are passed on.
 QString decodeArguments(const CommandDefinition &command, const QJsonObject &given, QJsonObject &decoded) {
-    for (const ArgumentSpec &spec : command.arguments) {
-        const QJsonValue value = given.value(spec.name);
+    for (const ArgumentSpec &argument : command.arguments) {
+        const QJsonValue value = given.value(argument.name);
         if (value.isUndefined() || value.isNull()) {
-            if (spec.optional)
+            if (argument.optional)
                 continue;
             if (value.isUndefined())
-                return argumentError(command.name, spec.name,
-                                     QStringLiteral("missing required key %1").arg(spec.name));
+                return argumentError(command.name, argument.name,
+                                     QStringLiteral("missing required key %1").arg(argument.name));
         }
-        if (!hasKind(value, spec.kind))
+        if (!hasKind(value, argument.kind))
             return argumentError(
-                command.name, spec.name,
-                QStringLiteral("invalid type: %1, expected %2").arg(typeOf(value), kindName(spec.kind)));
-        if (spec.decode) {
-            const QString problem = spec.decode(value);
+                command.name, argument.name,
+                QStringLiteral("invalid type: %1, expected %2").arg(typeOf(value), kindName(argument.kind)));
+        if (argument.decode) {
+            const QString problem = argument.decode(value);
             if (!problem.isEmpty())
-                return argumentError(command.name, spec.name, problem);
+                return argumentError(command.name, argument.name, problem);
         }
-        decoded.insert(spec.name, value);
+        decoded.insert(argument.name, value);
     }
     return {};
 }

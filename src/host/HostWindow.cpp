@@ -6,13 +6,13 @@
 
 namespace quolm::host {
 
-HostWindow::HostWindow(const WindowSpec &spec, QWidget *parent)
+HostWindow::HostWindow(const WindowSpec &shape, QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , m_label(spec.label) {
-    setObjectName(spec.label);
-    setWindowTitle(spec.title);
-    resize(spec.size);
-    setMinimumSize(spec.minimumSize);
+    , m_label(shape.label) {
+    setObjectName(shape.label);
+    setWindowTitle(shape.title);
+    resize(shape.size);
+    setMinimumSize(shape.minimumSize);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

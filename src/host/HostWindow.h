@@ -19,7 +19,7 @@ struct WindowSpec {
 class HostWindow final : public QWidget {
     Q_OBJECT
 public:
-    explicit HostWindow(const WindowSpec &spec, QWidget *parent = nullptr);
+    explicit HostWindow(const WindowSpec &shape, QWidget *parent = nullptr);
 
     const QString &label() const { return m_label; }
     // Replaces whatever page the window shows.
