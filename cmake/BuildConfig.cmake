@@ -10,6 +10,10 @@ set(QUOLM_CORE_API_ORIGIN "${QUOLM_DEV_ORIGIN}" CACHE STRING "Origin of the core
 set(QUOLM_STAGING_CORE_API_ORIGIN "${QUOLM_DEV_ORIGIN}" CACHE STRING "Origin of the staging core API")
 set(QUOLM_WEBSITE_ORIGIN "${QUOLM_DEV_ORIGIN}" CACHE STRING "Origin of the website (store, account pages)")
 set(QUOLM_VOICE_ORIGIN "${QUOLM_DEV_ORIGIN}" CACHE STRING "Origin of the voice web host and caption service")
+# The real-time audio kit's service hosts the UI layer may reach over https and
+# wss, ";"-separated; "*.example.com" admits every sub-domain. Empty in the
+# development profile, where the room kit is simulated by the stand-in services.
+set(QUOLM_AUDIO_KIT_HOSTS "" CACHE STRING "Audio kit service hosts ([*.]host[:port], ;-separated)")
 set(QUOLM_UPDATE_ENDPOINT_TEMPLATE
     "${QUOLM_CORE_API_ORIGIN}/api/v1/desktop/updates/raruri/{{target}}/{{arch}}/{{current_version}}"
     CACHE STRING "Update endpoint; {{target}}, {{arch}} and {{current_version}} are filled in at run time")

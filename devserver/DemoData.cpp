@@ -57,6 +57,9 @@ bool DemoData::load(const QString &path, QString *error) {
     m_orders = orders.toArray();
     m_voice.signerConfigured = voice[QLatin1String("signerConfigured")].toBool();
     m_voice.coordinatorConfigured = voice[QLatin1String("coordinatorConfigured")].toBool();
+    // The store has no section in the fixture: a reset brings back a healthy
+    // store serving its own fixture.
+    m_store = {};
     return true;
 }
 

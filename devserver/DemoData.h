@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoreSettings.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -33,12 +35,15 @@ public:
     const QJsonArray &orders() const { return m_orders; }
     const VoiceSettings &voice() const { return m_voice; }
     void setVoice(const VoiceSettings &voice) { m_voice = voice; }
+    const StoreSettings &store() const { return m_store; }
+    void setStore(const StoreSettings &store) { m_store = store; }
 
 private:
     QString m_fixturePath;
     QJsonObject m_account;
     QJsonArray m_orders;
     VoiceSettings m_voice;
+    StoreSettings m_store;
 };
 
 } // namespace quolm::devserver

@@ -24,6 +24,17 @@ QJsonObject voiceJson(const VoiceSettings &voice) {
     return {{signerKey, voice.signerConfigured}, {coordinatorKey, voice.coordinatorConfigured}};
 }
 
+const QString storeFailureKey = QStringLiteral("failure");
+const QString storeProductsKey = QStringLiteral("products");
+
+QJsonObject storeJson(const StoreSettings &store) {
+    return {
+        {storeFailureKey,
+         store.failure ? QJsonValue(StoreSettings::failureName(*store.failure)) : QJsonValue()},
+        {storeProductsKey, store.productCount ? QJsonValue(*store.productCount) : QJsonValue()},
+    };
+}
+
 } // namespace
 
 DevControlRoutes::DevControlRoutes(DemoData &data)
@@ -31,7 +42,7 @@ DevControlRoutes::DevControlRoutes(DemoData &data)
 
 std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
     using Method = QHttpServerRequest::Method;
-    static const std::array<Control, 3> table{{
+    static const std::array<Control, 4> table{{
         {Method::Get, "/dev/", "This list.", &DevControlRoutes::index},
         {Method::Post, "/dev/reset", "Reload the demo state from the fixture file.",
          &DevControlRoutes::reset},
@@ -39,6 +50,11 @@ std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
          "Set what /health reports about voice. Body: {\"signerConfigured\": bool?, "
          "\"coordinatorConfigured\": bool?}.",
          &DevControlRoutes::setVoice},
+        {Method::Post, "/dev/store",
+         "Make the website store's product listing fail or change its size. Body: {\"failure\": "
+         "\"status500\"|\"notJson\"|\"object\"|\"redirect\"|null?, \"products\": 0-10000|null?}; "
+         "null serves the fixture again.",
+         &DevControlRoutes::setStore},
     }};
     return table;
 }
@@ -95,6 +111,41 @@ QHttpServerResponse DevControlRoutes::setVoice(const QHttpServerRequest &request
     }
     m_data.setVoice(voice);
     return json({{QStringLiteral("ok"), true}, {QStringLiteral("voice"), voiceJson(voice)}});
+}
+
+QHttpServerResponse DevControlRoutes::setStore(const QHttpServerRequest &request) {
+    const std::optional<QJsonObject> body = jsonObjectBody(request);
+    if (!body)
+        return error(QStringLiteral("INVALID_REQUEST"), StatusCode::BadRequest,
+                     QStringLiteral("the body must be a JSON object"));
+
+    // As with /dev/voice: everything is checked before anything changes.
+    StoreSettings store = m_data.store();
+    for (auto it = body->constBegin(); it != body->constEnd(); ++it) {
+        const QJsonValue value = it.value();
+        if (it.key() == storeFailureKey) {
+            const std::optional<StoreSettings::Failure> failure =
+                StoreSettings::failureFromName(value.toString());
+            if (!value.isNull() && !failure)
+                return error(QStringLiteral("INVALID_REQUEST"), StatusCode::BadRequest,
+                             QStringLiteral("\"failure\" must be null, \"status500\", \"notJson\", "
+                                            "\"object\" or \"redirect\""));
+            store.failure = failure;
+        } else if (it.key() == storeProductsKey) {
+            const double count = value.toDouble(-1);
+            if (!value.isNull() &&
+                (count != double(int(count)) || count < 0 || count > StoreSettings::maxProducts))
+                return error(QStringLiteral("INVALID_REQUEST"), StatusCode::BadRequest,
+                             QStringLiteral("\"products\" must be null or a whole number from 0 to %1")
+                                 .arg(StoreSettings::maxProducts));
+            store.productCount = value.isNull() ? std::nullopt : std::optional(int(count));
+        } else {
+            return error(QStringLiteral("INVALID_REQUEST"), StatusCode::BadRequest,
+                         QStringLiteral("unknown field \"%1\"").arg(it.key()));
+        }
+    }
+    m_data.setStore(store);
+    return json({{QStringLiteral("ok"), true}, {QStringLiteral("store"), storeJson(store)}});
 }
 
 } // namespace quolm::devserver

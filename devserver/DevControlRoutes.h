@@ -33,6 +33,7 @@ private:
     QHttpServerResponse index(const QHttpServerRequest &request);
     QHttpServerResponse reset(const QHttpServerRequest &request);
     QHttpServerResponse setVoice(const QHttpServerRequest &request);
+    QHttpServerResponse setStore(const QHttpServerRequest &request);
 
     DemoData &m_data;
 };

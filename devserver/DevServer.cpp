@@ -4,6 +4,8 @@
 #include "DevControlRoutes.h"
 #include "HealthRoutes.h"
 #include "RouteGroup.h"
+#include "StoreRoutes.h"
+#include "WebsitePageRoutes.h"
 
 #include <QHostAddress>
 #include <QHttpServerResponder>
@@ -14,6 +16,8 @@ namespace quolm::devserver {
 DevServer::DevServer(DemoData &data) {
     m_groups.push_back(std::make_unique<HealthRoutes>(data));
     m_groups.push_back(std::make_unique<DevControlRoutes>(data));
+    m_groups.push_back(std::make_unique<StoreRoutes>(data, [this] { return baseUrl(); }));
+    m_groups.push_back(std::make_unique<WebsitePageRoutes>());
     for (const auto &group : m_groups)
         group->registerRoutes(m_http);
 

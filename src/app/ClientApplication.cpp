@@ -7,8 +7,13 @@
 #include "host/Host.h"
 #include "host/HostWindow.h"
 #include "platform/linux/DBusNotificationService.h"
+#include "platform/linux/KeychainCredentialStore.h"
+#include "platform/linux/X11GlobalShortcuts.h"
+#include "platform/linux/XdgUrlLauncher.h"
 #include "ui/core/HostBridge.h"
 #include "ui/core/StartPage.h"
+#include "ui/voice/OverlayBridge.h"
+#include "ui/voice/OverlayPanel.h"
 #include "ui/widgets/Theme.h"
 
 #include <QApplication>
@@ -28,6 +33,13 @@ void fatal(const char *what, const QString &reason) {
 void loadMainUi(host::HostWindow &window, HostChannel *channel) {
     new ui::HostBridge(channel, labels::main, &window);
     window.setPage(new ui::StartPage);
+}
+
+// An overlay window's UI layer: the overlay panel of the kind the Host marked
+// the window with, reaching the Host only through the narrower overlay bridge.
+void loadOverlayUi(host::HostWindow &window, HostChannel &channel, const QString &overlayKind) {
+    auto *bridge = new ui::OverlayBridge(&channel, window.label(), &window);
+    window.setPage(new ui::OverlayPanel(*bridge, overlayKind));
 }
 
 } // namespace
@@ -69,7 +81,14 @@ int ClientApplication::runInsideHost() {
         [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
         [](int status) { QCoreApplication::exit(status); },
     };
+    m_urls = std::make_unique<platform::XdgUrlLauncher>();
+    hostPlatform.urls = m_urls.get();
+    m_credentials = std::make_unique<platform::KeychainCredentialStore>();
+    hostPlatform.credentials = m_credentials.get();
+    m_shortcuts = std::make_unique<platform::X11GlobalShortcuts>();
+    hostPlatform.shortcuts = m_shortcuts.get();
     m_host = std::make_unique<host::Host>(std::move(*context), std::move(hostPlatform));
+    m_host->setOverlayUiLoader(loadOverlayUi);
     try {
         m_host->start([](host::HostWindow &window, HostChannel &channel) { loadMainUi(window, &channel); });
     } catch (...) {

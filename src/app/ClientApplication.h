@@ -8,7 +8,10 @@ class QApplication;
 
 namespace quolm::platform {
 class NotificationService;
-}
+class UrlLauncher;
+class CredentialStore;
+class GlobalShortcuts;
+} // namespace quolm::platform
 namespace quolm::host {
 class Host;
 }
@@ -36,6 +39,9 @@ private:
     QApplication &m_app;
     LaunchOptions m_options;
     std::unique_ptr<platform::NotificationService> m_notifications;
+    std::unique_ptr<platform::UrlLauncher> m_urls;
+    std::unique_ptr<platform::CredentialStore> m_credentials;
+    std::unique_ptr<platform::GlobalShortcuts> m_shortcuts;
     std::unique_ptr<host::Host> m_host;
 };
 

@@ -29,8 +29,14 @@ public:
     // Arguments are taken by value: the call may outlive the caller's copies.
     virtual QCoro::Task<CommandResult> invoke(QString callerLabel, QString name, QJsonObject args) = 0;
 
+    // A window asks to be dragged by the pointer: a shell service, not a host
+    // command. A window can only ever ask for itself (its bridge fixes the
+    // label); the Host does it or, where the desktop cannot, leaves it.
+    void requestWindowDrag(const QString &callerLabel) { Q_EMIT windowDragRequested(callerLabel); }
+
 Q_SIGNALS:
     void eventEmitted(const QString &targetLabel, const QString &event, const QJsonValue &payload);
+    void windowDragRequested(const QString &callerLabel);
 };
 
 } // namespace quolm

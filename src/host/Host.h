@@ -13,7 +13,16 @@
 
 namespace quolm::platform {
 class NotificationService;
-}
+class UrlLauncher;
+class CredentialStore;
+class QtWindowService;
+class GlobalShortcuts;
+struct WindowAttributes;
+} // namespace quolm::platform
+namespace quolm::overlay {
+class OverlayController;
+class RecoveryShortcut;
+} // namespace quolm::overlay
 
 namespace quolm::host {
 
@@ -27,6 +36,9 @@ struct HostPlatform {
     platform::NotificationService *notifications = nullptr;
     std::function<bool()> trayAvailable;
     std::function<void(int status)> exitProcess;
+    platform::UrlLauncher *urls = nullptr;
+    platform::CredentialStore *credentials = nullptr;
+    platform::GlobalShortcuts *shortcuts = nullptr;
 };
 
 // The desktop host: owns the host-wide state, the command set, the main
@@ -44,6 +56,17 @@ public:
     // step. Raises a Failure when the tray cannot be set up.
     void start(const UiLoader &loadUi);
 
+    // Loads the UI layer into an overlay window; overlayKind ("captions" or
+    // "controls") tells it which part of the overlay to render.
+    using OverlayUiLoader =
+        std::function<void(HostWindow &window, HostChannel &channel, const QString &overlayKind)>;
+    void setOverlayUiLoader(OverlayUiLoader loadUi) { m_loadOverlayUi = std::move(loadUi); }
+    // The way back from game mode (tray, recovery shortcut): normal mode
+    // with the main window shown. Failures are ignored.
+    void enterNormalModeShowingMain();
+    overlay::OverlayController &overlay() { return *m_overlayController; }
+    platform::QtWindowService &windows() { return *m_windows; }
+
     // Shows, un-minimises and focuses the main window if there is one.
     void showMainWindow();
     void exitProcess(int status) { m_platform.exitProcess(status); }
@@ -58,6 +81,9 @@ public:
 private:
     void setUp();
     void postSmokeNotification();
+    HostWindow *buildOverlayWindow(const platform::WindowAttributes &attributes);
+    void openOverlayFromTray();
+    void startWindowDrag(const QString &label);
 
     ApplicationContext m_context;
     HostPlatform m_platform;
@@ -67,6 +93,10 @@ private:
     std::unique_ptr<WindowEventHandler> m_windowEvents;
     QPointer<HostWindow> m_mainWindow;
     std::unique_ptr<TrayController> m_tray;
+    OverlayUiLoader m_loadOverlayUi;
+    std::unique_ptr<platform::QtWindowService> m_windows;
+    std::unique_ptr<overlay::OverlayController> m_overlayController;
+    std::unique_ptr<overlay::RecoveryShortcut> m_recoveryShortcut;
 };
 
 } // namespace quolm::host

@@ -1,5 +1,6 @@
 #include "host/WindowEventHandler.h"
 
+#include "common/Detached.h"
 #include "common/WindowLabels.h"
 #include "host/BackgroundState.h"
 #include "host/HostWindow.h"
@@ -29,6 +30,12 @@ bool WindowEventHandler::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::Close)
         return false;
     auto *window = qobject_cast<HostWindow *>(watched);
+    if (window && (window->label() == labels::voiceCaptions || window->label() == labels::voiceControls)) {
+        event->ignore();
+        if (m_hideOverlay)
+            runGuarded(m_hideOverlay, [](const QString &) {});
+        return true;
+    }
     if (!window || !m_background.enabled())
         return false;
     event->ignore();

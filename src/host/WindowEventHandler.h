@@ -22,6 +22,9 @@ public:
                        ExitProcess exitProcess, QObject *parent = nullptr);
 
     void watch(HostWindow &window);
+    // Runs when the system asks to close an overlay window: the close is
+    // refused and the overlay hidden instead, whatever background running says.
+    void setOverlayCloseHandler(std::function<void()> hideOverlay) { m_hideOverlay = std::move(hideOverlay); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -32,6 +35,7 @@ private:
     const BackgroundState &m_background;
     TrayAvailable m_trayAvailable;
     ExitProcess m_exitProcess;
+    std::function<void()> m_hideOverlay;
 };
 
 } // namespace quolm::host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QJsonValue>
 #include <QObject>
 #include <QString>
 
@@ -14,7 +15,21 @@ class NotificationService : public QObject {
 public:
     using QObject::QObject;
 
-    virtual QCoro::Task<> post(QString title, QString body) = 0;
+    // clickData, when not null, is kept with the notification and handed back
+    // by activated() when the person clicks it; a notification without data
+    // carries no action at all.
+    virtual QCoro::Task<> post(QString title, QString body, QJsonValue clickData) = 0;
+    QCoro::Task<> post(QString title, QString body) {
+        return post(std::move(title), std::move(body), QJsonValue(QJsonValue::Null));
+    }
+
+    // Whether notifications can be shown at all. Never raises: a service
+    // that cannot be asked counts as refusing.
+    virtual QCoro::Task<bool> permissionGranted() = 0;
+
+Q_SIGNALS:
+    // A notification posted with click data was clicked.
+    void activated(const QJsonValue &clickData);
 };
 
 } // namespace quolm::platform

@@ -13,10 +13,29 @@ FakeNotificationServer::FakeNotificationServer(QObject *parent)
     : QObject(parent) {}
 
 FakeNotificationServer::~FakeNotificationServer() {
+    unregisterFromSessionBus();
+}
+
+void FakeNotificationServer::unregisterFromSessionBus() {
     if (m_registered) {
         QDBusConnection::sessionBus().unregisterObject(objectPath);
         QDBusConnection::sessionBus().unregisterService(serviceName);
     }
+    m_registered = false;
+}
+
+void FakeNotificationServer::invokeAction(uint id, const QString &actionKey) {
+    QDBusMessage signal =
+        QDBusMessage::createSignal(objectPath, serviceName, QStringLiteral("ActionInvoked"));
+    signal << id << actionKey;
+    QDBusConnection::sessionBus().send(signal);
+}
+
+void FakeNotificationServer::closeNotification(uint id, uint reason) {
+    QDBusMessage signal =
+        QDBusMessage::createSignal(objectPath, serviceName, QStringLiteral("NotificationClosed"));
+    signal << id << reason;
+    QDBusConnection::sessionBus().send(signal);
 }
 
 bool FakeNotificationServer::registerOnSessionBus() {
@@ -36,6 +55,7 @@ uint FakeNotificationServer::Notify(const QString &appName, uint, const QString 
         sendErrorReply(QDBusError::Failed, m_failure);
         return 0;
     }
+    m_posted.last().id = m_nextId;
     return m_nextId++;
 }
 

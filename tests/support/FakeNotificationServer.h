@@ -22,6 +22,7 @@ public:
         QString body;
         QStringList actions;
         QVariantMap hints;
+        uint id = 0; // 0 when the call was answered with an error
     };
 
     explicit FakeNotificationServer(QObject *parent = nullptr);
@@ -29,9 +30,16 @@ public:
 
     // Takes the well-known name on the session bus; false when it cannot.
     bool registerOnSessionBus();
+    // Gives the name up again, as a notification server that went away.
+    void unregisterFromSessionBus();
 
     const QList<Posted> &posted() const { return m_posted; }
     void failWith(const QString &message) { m_failure = message; }
+
+    // Broadcasts the server's signals as a desktop does when the person
+    // clicks a notification or it goes away.
+    void invokeAction(uint id, const QString &actionKey);
+    void closeNotification(uint id, uint reason);
 
 public Q_SLOTS:
     uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,

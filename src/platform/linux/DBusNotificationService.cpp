@@ -13,26 +13,68 @@ namespace {
 
 const QString service = QStringLiteral("org.freedesktop.Notifications");
 const QString path = QStringLiteral("/org/freedesktop/Notifications");
+// The action a server invokes when the notification body itself is clicked.
+const QString defaultAction = QStringLiteral("default");
+
+QDBusMessage methodCall(const QString &method) {
+    return QDBusMessage::createMethodCall(service, path, service, method);
+}
 
 } // namespace
 
 DBusNotificationService::DBusNotificationService(QString appName, QString desktopEntry, QObject *parent)
     : NotificationService(parent)
     , m_appName(std::move(appName))
-    , m_desktopEntry(std::move(desktopEntry)) {}
+    , m_desktopEntry(std::move(desktopEntry)) {
+    // Subscribing by the well-known name: only the notification server's own
+    // signals are delivered, whichever process holds the name.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.connect(service, path, service, QStringLiteral("ActionInvoked"), this,
+                SLOT(onActionInvoked(uint, QString)));
+    bus.connect(service, path, service, QStringLiteral("NotificationClosed"), this,
+                SLOT(onNotificationClosed(uint, uint)));
+}
 
-QCoro::Task<> DBusNotificationService::post(QString title, QString body) {
+QCoro::Task<> DBusNotificationService::post(QString title, QString body, QJsonValue clickData) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         throw Failure(QStringLiteral("the desktop notification service is not reachable"));
 
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("Notify"));
+    const bool clickable = !clickData.isNull() && !clickData.isUndefined();
+    QDBusMessage call = methodCall(QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("desktop-entry"), m_desktopEntry}};
-    call << m_appName << uint(0) << QString() << title << body << QStringList() << hints << int(-1);
+    // The default action has no visible button; it only makes the server
+    // report a click on the notification.
+    const QStringList actions = clickable ? QStringList{defaultAction, QString()} : QStringList{};
+    call << m_appName << uint(0) << QString() << title << body << actions << hints << int(-1);
 
     QDBusPendingReply<uint> reply = co_await bus.asyncCall(call);
     if (reply.isError())
         throw Failure(reply.error().message().isEmpty() ? reply.error().name() : reply.error().message());
+    if (clickable)
+        m_clickData.insert(reply.value(), clickData);
+}
+
+QCoro::Task<bool> DBusNotificationService::permissionGranted() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        co_return false;
+    // A real call rather than a name lookup: a server that is only
+    // activatable gets started by it, and one that is stuck counts as absent.
+    const QDBusMessage reply = co_await bus.asyncCall(methodCall(QStringLiteral("GetCapabilities")));
+    co_return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+void DBusNotificationService::onActionInvoked(uint id, const QString &actionKey) {
+    if (actionKey != defaultAction)
+        return;
+    const auto found = m_clickData.constFind(id);
+    if (found != m_clickData.constEnd())
+        Q_EMIT activated(found.value());
+}
+
+void DBusNotificationService::onNotificationClosed(uint id, uint) {
+    m_clickData.remove(id);
 }
 
 } // namespace quolm::platform

@@ -1,0 +1,130 @@
+#include "host/LinkCommands.h"
+
+#include "common/Failure.h"
+#include "common/WindowLabels.h"
+#include "host/CommandBus.h"
+#include "host/HostConfig.h"
+#include "platform/UrlLauncher.h"
+
+#include <QStringList>
+#include <QUrl>
+
+namespace quolm::host {
+namespace {
+
+int defaultPort(const QString &scheme) {
+    if (scheme == QLatin1String("https"))
+        return 443;
+    if (scheme == QLatin1String("http"))
+        return 80;
+    return -1;
+}
+
+// The port a URL really talks to, so that an explicit default port and no
+// port compare equal.
+int effectivePort(const QUrl &url) {
+    return url.port(defaultPort(url.scheme()));
+}
+
+// "https://" + host as the configured origin spells it: scheme, host and a
+// port only when it is not the scheme's default. A production origin gives
+// exactly "https://host"; the loopback development origin keeps its port.
+QString originPrefix(const QUrl &origin) {
+    QUrl bare;
+    bare.setScheme(origin.scheme());
+    bare.setHost(origin.host());
+    if (effectivePort(origin) != defaultPort(origin.scheme()))
+        bare.setPort(origin.port());
+    return bare.toString(QUrl::FullyEncoded);
+}
+
+bool startsWithAny(const QString &text, const QStringList &prefixes) {
+    for (const QString &prefix : prefixes) {
+        if (text.startsWith(prefix, Qt::CaseSensitive))
+            return true;
+    }
+    return false;
+}
+
+// Answers the website URL in its normalised form, or an empty string when
+// the text is not a plain URL on the website's own origin (no sub-domain, no
+// user information, no other port).
+QString normalisedBrandUrl(const QString &text, const QUrl &website) {
+    QUrl url(text, QUrl::TolerantMode);
+    if (!url.isValid() || url.isRelative())
+        return {};
+    if (url.scheme() != website.scheme() || url.host() != website.host() || !url.userName().isEmpty() ||
+        !url.password().isEmpty() || effectivePort(url) != effectivePort(website))
+        return {};
+    // An empty "user:password@" is dropped, like the default port.
+    url.setUserInfo(QString());
+    if (url.port() == defaultPort(url.scheme()))
+        url.setPort(-1);
+    if (url.path().isEmpty())
+        url.setPath(QStringLiteral("/"));
+    // Fully encoded: the browser parses exactly the URL that was checked.
+    return url.toString(QUrl::FullyEncoded);
+}
+
+void openInDefaultBrowser(platform::UrlLauncher *urls, const QString &url) {
+    if (!urls)
+        throw Failure(QStringLiteral("no default browser can be started"));
+    urls->open(url);
+}
+
+const QString urlArgument = QStringLiteral("url");
+
+} // namespace
+
+void registerLinkCommands(CommandBus &bus, const HostConfig &config, platform::UrlLauncher *urls) {
+    // Plain byte prefixes, compared case-sensitively: nothing after the
+    // prefix is examined and the text is opened exactly as received.
+    const QString website = originPrefix(config.websiteOrigin);
+    const QStringList authPrefixes{
+        website + QStringLiteral("/desktop-auth/"),
+        originPrefix(config.coreApiOrigin) + QStringLiteral("/api/v1/auth/social/launch?"),
+        originPrefix(config.stagingCoreApiOrigin) + QStringLiteral("/api/v1/auth/social/launch?"),
+    };
+    const QStringList voicePrefixes{website + QStringLiteral("/voice-lobby/")};
+
+    bus.registerCommand({
+        QStringLiteral("open_auth_url"),
+        {{urlArgument, JsonKind::String}},
+        CallerRule::anyWindow(),
+        [authPrefixes, urls](CommandCall call) -> QCoro::Task<QJsonValue> {
+            const QString url = call.string(urlArgument);
+            if (!startsWithAny(url, authPrefixes))
+                throw Failure(QStringLiteral("invalid authorization URL"));
+            openInDefaultBrowser(urls, url);
+            co_return QJsonValue::Null;
+        },
+    });
+
+    bus.registerCommand({
+        QStringLiteral("open_voice_url"),
+        {{urlArgument, JsonKind::String}},
+        CallerRule::anyWindow(),
+        [voicePrefixes, urls](CommandCall call) -> QCoro::Task<QJsonValue> {
+            const QString url = call.string(urlArgument);
+            if (!startsWithAny(url, voicePrefixes))
+                throw Failure(QStringLiteral("invalid voice URL"));
+            openInDefaultBrowser(urls, url);
+            co_return QJsonValue::Null;
+        },
+    });
+
+    bus.registerCommand({
+        QStringLiteral("open_brand_url"),
+        {{urlArgument, JsonKind::String}},
+        {{labels::main}, QStringLiteral("MAIN_WINDOW_REQUIRED")},
+        [websiteOrigin = config.websiteOrigin, urls](CommandCall call) -> QCoro::Task<QJsonValue> {
+            const QString url = normalisedBrandUrl(call.string(urlArgument), websiteOrigin);
+            if (url.isEmpty())
+                throw Failure(QStringLiteral("INVALID_BRAND_URL"));
+            openInDefaultBrowser(urls, url);
+            co_return QJsonValue::Null;
+        },
+    });
+}
+
+} // namespace quolm::host

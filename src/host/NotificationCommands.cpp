@@ -1,0 +1,45 @@
+#include "host/NotificationCommands.h"
+
+#include "common/Failure.h"
+#include "host/CommandBus.h"
+#include "platform/NotificationService.h"
+
+#include <QPointer>
+
+namespace quolm::host {
+namespace {
+
+// QChar::isSpace covers the Unicode White_Space set (separators Zs, Zl, Zp
+// and the ASCII and Latin-1 controls), so "\u3000" or "\u00a0" alone are as
+// empty as spaces, while a zero-width space is text.
+bool hasNonWhiteSpace(const QString &text) {
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void registerNotificationCommands(CommandBus &bus, platform::NotificationService *notifications) {
+    bus.registerCommand({
+        QStringLiteral("send_native_notification"),
+        {{QStringLiteral("title"), JsonKind::String}, {QStringLiteral("body"), JsonKind::String}},
+        CallerRule::anyWindow(),
+        [service = QPointer<platform::NotificationService>(notifications)](
+            CommandCall call) -> QCoro::Task<QJsonValue> {
+            const QString title = call.string(QStringLiteral("title"));
+            const QString body = call.string(QStringLiteral("body"));
+            if (!hasNonWhiteSpace(title) || !hasNonWhiteSpace(body))
+                throw Failure(QStringLiteral("INVALID_NOTIFICATION"));
+            if (!service)
+                throw Failure(QStringLiteral("the desktop notification service is not reachable"));
+            // Posted untrimmed: the text is the caller's.
+            co_await service->post(title, body);
+            co_return QJsonValue::Null;
+        },
+    });
+}
+
+} // namespace quolm::host

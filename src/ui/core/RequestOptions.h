@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ui/core/AbortSignal.h"
+#include "ui/core/HttpHeaders.h"
+
+#include <QByteArray>
+
+#include <chrono>
+#include <optional>
+
+namespace quolm::ui {
+
+// The ordinary options of one HTTP request.
+struct RequestOptions {
+    QByteArray method = "GET";
+    HttpHeaders headers;
+    // A JSON text; without one nothing is sent as the body.
+    std::optional<QByteArray> body;
+    // Aborting it ends the request with Failure(reason).
+    AbortSignal signal;
+    // Ends the whole request with "REQUEST_TIMEOUT" once it has passed.
+    std::optional<std::chrono::milliseconds> timeout;
+};
+
+} // namespace quolm::ui

@@ -1,0 +1,9 @@
+#include "ui/core/SerialQueue.h"
+
+namespace quolm::ui {
+
+SerialQueue::SerialQueue() {
+    m_tail.resolve();
+}
+
+} // namespace quolm::ui

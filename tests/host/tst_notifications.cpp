@@ -1,0 +1,163 @@
+// Native notifications through the desktop notification service, here the
+// fake server on this test's private session bus.
+
+#include "common/Failure.h"
+#include "common/WindowLabels.h"
+#include "host/CommandBus.h"
+#include "host/NotificationCommands.h"
+#include "platform/linux/DBusNotificationService.h"
+#include "support/AwaitTask.h"
+#include "support/FakeNotificationServer.h"
+
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quolm;
+using namespace quolm::host;
+
+namespace {
+
+const QString appName = QStringLiteral("Quolm Raruri");
+const QString identifier = QStringLiteral("com.ruruzovided.client");
+
+} // namespace
+
+class TestNotifications : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void sendNativeNotification_data();
+    void sendNativeNotification();
+    void serviceErrorTextPassesThrough();
+    void clickOnOwnNotificationDeliversItsData();
+    void permissionFollowsTheServer();
+
+private:
+    CommandResult send(const QString &title, const QString &body, const QString &caller = labels::main) {
+        return test::awaitTask(
+            m_bus.invoke(caller, QStringLiteral("send_native_notification"),
+                         QJsonObject{{QStringLiteral("title"), title}, {QStringLiteral("body"), body}}));
+    }
+    uint postWithData(const QString &title, const QJsonValue &data) {
+        const qsizetype before = m_server.posted().size();
+        test::awaitTask(m_service.post(title, QStringLiteral("body"), data));
+        return m_server.posted().size() == before + 1 ? m_server.posted().last().id : 0;
+    }
+
+    test::FakeNotificationServer m_server;
+    platform::DBusNotificationService m_service{appName, identifier};
+    CommandBus m_bus;
+};
+
+void TestNotifications::initTestCase() {
+    QVERIFY2(m_server.registerOnSessionBus(), "run this test under dbus-run-session");
+    registerNotificationCommands(m_bus, &m_service);
+}
+
+void TestNotifications::init() {
+    m_server.failWith(QString());
+}
+
+void TestNotifications::sendNativeNotification_data() {
+    QTest::addColumn<QString>("caller");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("error"); // empty: posted as given
+
+    const QString main = labels::main;
+    const QString invalid = QStringLiteral("INVALID_NOTIFICATION");
+    QTest::newRow("spaces kept") << main << QStringLiteral("  Hi ") << QStringLiteral("x") << QString();
+    QTest::newRow("any window") << labels::voiceCaptions << QStringLiteral("Hi") << QStringLiteral("x")
+                                << QString();
+    QTest::newRow("wide and no-break spaces kept")
+        << main << QStringLiteral("\u3000Hi\u00a0") << QStringLiteral(" line\nline ") << QString();
+    QTest::newRow("zero-width space is text")
+        << main << QStringLiteral("\u200b") << QStringLiteral("x") << QString();
+    QTest::newRow("long text") << main << QString(20000, QLatin1Char('t')) << QString(50000, QLatin1Char('b'))
+                               << QString();
+    QTest::newRow("title of three spaces") << main << QStringLiteral("   ") << QStringLiteral("x") << invalid;
+    QTest::newRow("empty title") << main << QString() << QStringLiteral("x") << invalid;
+    QTest::newRow("body of spaces") << main << QStringLiteral("Hi") << QStringLiteral("  ") << invalid;
+    QTest::newRow("ideographic space") << main << QStringLiteral("\u3000") << QStringLiteral("x") << invalid;
+    QTest::newRow("no-break space") << main << QStringLiteral("Hi") << QStringLiteral("\u00a0") << invalid;
+    QTest::newRow("controls and separators")
+        << main << QStringLiteral("\t\n\v\f\r\u0085\u1680\u2003\u2028\u2029\u202f\u205f")
+        << QStringLiteral("x") << invalid;
+}
+
+void TestNotifications::sendNativeNotification() {
+    QFETCH(QString, caller);
+    QFETCH(QString, title);
+    QFETCH(QString, body);
+    QFETCH(QString, error);
+
+    const qsizetype before = m_server.posted().size();
+    const CommandResult result = send(title, body, caller);
+    QCOMPARE(result.error, error);
+    QCOMPARE(result.ok, error.isEmpty());
+    if (!error.isEmpty()) {
+        QCOMPARE(m_server.posted().size(), before);
+        return;
+    }
+    QCOMPARE(m_server.posted().size(), before + 1);
+    const test::FakeNotificationServer::Posted &posted = m_server.posted().last();
+    QCOMPARE(posted.summary, title);
+    QCOMPARE(posted.body, body);
+    QCOMPARE(posted.appName, appName);
+    QCOMPARE(posted.hints.value(QStringLiteral("desktop-entry")).toString(), identifier);
+    // A plain notification carries nothing a click could act on.
+    QCOMPARE(posted.actions, QStringList{});
+}
+
+void TestNotifications::serviceErrorTextPassesThrough() {
+    m_server.failWith(QStringLiteral("Too many notifications from this sender"));
+    const CommandResult result = send(QStringLiteral("Hi"), QStringLiteral("x"));
+    QVERIFY(!result.ok);
+    QCOMPARE(result.error, QStringLiteral("Too many notifications from this sender"));
+}
+
+void TestNotifications::clickOnOwnNotificationDeliversItsData() {
+    QSignalSpy clicks(&m_service, &platform::NotificationService::activated);
+    const QJsonObject order{{QStringLiteral("kind"), QStringLiteral("order-message")},
+                            {QStringLiteral("serviceOrderId"), QStringLiteral("o-17")},
+                            {QStringLiteral("channel"), QStringLiteral("support")}};
+    const QJsonObject support{{QStringLiteral("kind"), QStringLiteral("support-message")},
+                              {QStringLiteral("supportConversationId"), QStringLiteral("c-4")}};
+    const uint orderId = postWithData(QStringLiteral("order"), order);
+    QVERIFY(orderId != 0);
+    QCOMPARE(m_server.posted().last().actions, (QStringList{QStringLiteral("default"), QString()}));
+    const uint supportId = postWithData(QStringLiteral("support"), support);
+    QVERIFY(supportId != 0);
+
+    m_server.invokeAction(orderId, QStringLiteral("default"));
+    QTRY_COMPARE(clicks.size(), 1);
+    QCOMPARE(clicks.takeFirst().at(0).toJsonValue(), QJsonValue(order));
+
+    // None of these may be reported: another application's notification, a
+    // button we never offered, and ours after the server closed it. Signals
+    // arrive in order, so the click that follows proves they were seen.
+    m_server.invokeAction(orderId + supportId + 100, QStringLiteral("default"));
+    m_server.invokeAction(supportId, QStringLiteral("reply"));
+    m_server.closeNotification(orderId, 2);
+    m_server.invokeAction(orderId, QStringLiteral("default"));
+    m_server.invokeAction(supportId, QStringLiteral("default"));
+    QTRY_COMPARE(clicks.size(), 1);
+    QCOMPARE(clicks.takeFirst().at(0).toJsonValue(), QJsonValue(support));
+    QTest::qWait(0);
+    QCOMPARE(clicks.size(), 0);
+}
+
+void TestNotifications::permissionFollowsTheServer() {
+    QVERIFY(test::awaitTask(m_service.permissionGranted()));
+    m_server.unregisterFromSessionBus();
+    const bool withoutServer = test::awaitTask(m_service.permissionGranted());
+    QVERIFY(m_server.registerOnSessionBus());
+    QVERIFY(!withoutServer);
+    QVERIFY(test::awaitTask(m_service.permissionGranted()));
+}
+
+QTEST_GUILESS_MAIN(TestNotifications)
+#include "tst_notifications.moc"

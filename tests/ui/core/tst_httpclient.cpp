@@ -1,0 +1,266 @@
+#include "common/Failure.h"
+#include "support/AwaitTask.h"
+#include "support/ScriptedHttpServer.h"
+#include "support/TaskOutcome.h"
+#include "ui/core/AbortController.h"
+#include "ui/core/ApiBase.h"
+#include "ui/core/HttpClient.h"
+
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+using namespace quolm;
+using namespace quolm::ui;
+using namespace std::chrono_literals;
+using Answer = test::ScriptedHttpServer::Answer;
+
+namespace {
+
+// A request that would otherwise hang on a host that never answers ends, so
+// a broken check fails the test instead of stalling it.
+RequestOptions bounded() {
+    RequestOptions options;
+    options.timeout = 5s;
+    return options;
+}
+
+QString failureOf(QCoro::Task<HttpResponse> task) {
+    try {
+        test::awaitTask(std::move(task));
+    } catch (const Failure &failure) {
+        return failure.code();
+    }
+    return QStringLiteral("no failure");
+}
+
+// A loopback listener that must never be reached: it stands for any host
+// outside the allow-list.
+struct ForeignHost {
+    QTcpServer server;
+    std::unique_ptr<QSignalSpy> connections;
+
+    ForeignHost() {
+        server.listen(QHostAddress::LocalHost, 0);
+        connections = std::make_unique<QSignalSpy>(&server, &QTcpServer::newConnection);
+    }
+    QUrl url(const QString &path) const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path));
+    }
+};
+
+} // namespace
+
+class HttpClientTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        m_server = std::make_unique<test::ScriptedHttpServer>();
+        QVERIFY(m_server->listen());
+        m_client.reset(new HttpClient(
+            OriginAllowList(ApiBase::resolve(m_server->baseUrl().toString(), {}), QUrl(), {})));
+    }
+
+    void answersEveryStatus_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("extraHeader");
+        QTest::newRow("ok") << 200 << QByteArray();
+        QTest::newRow("not found") << 404 << QByteArray();
+        QTest::newRow("conflict") << 409 << QByteArray();
+        QTest::newRow("server error") << 500 << QByteArray();
+        QTest::newRow("unauthorized with a challenge") << 401 << QByteArray("Bearer realm=\"api\"");
+    }
+    void answersEveryStatus() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, extraHeader);
+        m_server->setHandler([&](const test::ScriptedHttpServer::Request &) {
+            Answer answer{status, {{"X-Request-Id", "r-1"}}, "{\"error\":\"SOME_CODE\"}"};
+            if (!extraHeader.isEmpty())
+                answer.headers.append({"WWW-Authenticate", extraHeader});
+            return answer;
+        });
+        const HttpResponse response =
+            test::awaitTask(m_client->send(m_server->baseUrl().resolved(QUrl(QStringLiteral("/x"))), {}));
+        QCOMPARE(response.status, status);
+        QCOMPARE(response.json().value(QStringLiteral("error")).toString(), QStringLiteral("SOME_CODE"));
+        QCOMPARE(response.headers.value("x-request-id").value_or(QByteArray()), QByteArray("r-1"));
+    }
+
+    void sendsMethodHeadersAndBody() {
+        m_server->setHandler([](const test::ScriptedHttpServer::Request &) { return Answer{204}; });
+        RequestOptions options;
+        options.method = "PATCH";
+        options.headers = {{"Content-Type", "application/json"}, {"X-Trace", "1"}};
+        options.body = "{\"displayName\":\"Mika\"}";
+        test::awaitTask(
+            m_client->send(m_server->baseUrl().resolved(QUrl(QStringLiteral("/profile"))), options));
+        QCOMPARE(m_server->requests().size(), 1);
+        const auto &request = m_server->requests().first();
+        QCOMPARE(request.method, QByteArray("PATCH"));
+        QCOMPARE(request.header("x-trace").value_or(QByteArray()), QByteArray("1"));
+        QCOMPARE(request.header("content-length").value_or(QByteArray()),
+                 QByteArray::number(options.body->size()));
+    }
+
+    void readsBodiesTolerantly_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("object") << QByteArray("{\"error\":\"VOICE_TOKEN_FAILED\"}") << "VOICE_TOKEN_FAILED";
+        QTest::newRow("html page") << QByteArray("<html>Bad Gateway</html>") << "";
+        QTest::newRow("empty") << QByteArray() << "";
+        QTest::newRow("array") << QByteArray("[1,2]") << "";
+        QTest::newRow("cut off") << QByteArray("{\"error\":\"VOI") << "";
+    }
+    void readsBodiesTolerantly() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        const QJsonObject object = HttpResponse::readJsonObject(body);
+        QCOMPARE(object.value(QStringLiteral("error")).toString(), error);
+        QCOMPARE(object.isEmpty(), error.isEmpty());
+    }
+
+    void encodesComponents_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("encoded");
+        QTest::newRow("plain") << "conv-12_a.b~c"
+                               << "conv-12_a.b~c";
+        QTest::newRow("separators") << "a b/c?d#e&f=g+h"
+                                    << "a%20b%2Fc%3Fd%23e%26f%3Dg%2Bh";
+        QTest::newRow("percent") << "100%"
+                                 << "100%25";
+        QTest::newRow("non-ASCII") << QStringLiteral("zh-Hans·ё") << "zh-Hans%C2%B7%D1%91";
+    }
+    void encodesComponents() {
+        QFETCH(QString, value);
+        QFETCH(QString, encoded);
+        QCOMPARE(HttpClient::encodeComponent(value), encoded);
+    }
+
+    void refusesForeignOriginsBeforeConnecting() {
+        ForeignHost foreign;
+        QCOMPARE(failureOf(m_client->send(foreign.url(QStringLiteral("/steal")), bounded())),
+                 QStringLiteral("ORIGIN_NOT_ALLOWED"));
+        roundTripToTheServer();
+        QCOMPARE(foreign.connections->count(), 0);
+    }
+
+    void redirectsPassTheSameCheck() {
+        ForeignHost foreign;
+        const QByteArray away = foreign.url(QStringLiteral("/steal")).toEncoded();
+        m_server->setHandler([&](const test::ScriptedHttpServer::Request &request) {
+            if (request.path() == QLatin1String("/away"))
+                return Answer{302, {{"Location", away}}};
+            if (request.path() == QLatin1String("/moved"))
+                return Answer{302, {{"Location", "/final"}}};
+            return Answer{200, {}, "arrived"};
+        });
+        QCOMPARE(
+            failureOf(m_client->send(m_server->baseUrl().resolved(QUrl(QStringLiteral("/away"))), bounded())),
+            QStringLiteral("ORIGIN_NOT_ALLOWED"));
+        const HttpResponse followed =
+            test::awaitTask(m_client->send(m_server->baseUrl().resolved(QUrl(QStringLiteral("/moved"))), {}));
+        QCOMPARE(followed.body, QByteArray("arrived"));
+        QCOMPARE(foreign.connections->count(), 0);
+    }
+
+    void abortEndsTheRequest() {
+        m_server->setHandler([](const test::ScriptedHttpServer::Request &) {
+            Answer answer;
+            answer.silent = true;
+            return answer;
+        });
+        AbortController controller;
+        RequestOptions options;
+        options.signal = controller.signal();
+        test::TaskOutcome<HttpResponse> running(
+            m_client->send(m_server->baseUrl().resolved(QUrl(QStringLiteral("/slow"))), options));
+        QTRY_COMPARE(m_server->requests().size(), 1);
+        QVERIFY(!running.done());
+        controller.abort(QStringLiteral("SIGN_OUT"));
+        QVERIFY(running.done());
+        QCOMPARE(running.failureCode(), QStringLiteral("SIGN_OUT"));
+
+        // A signal that has already aborted sends nothing.
+        QCOMPARE(
+            failureOf(m_client->send(m_server->baseUrl().resolved(QUrl(QStringLiteral("/late"))), options)),
+            QStringLiteral("SIGN_OUT"));
+        roundTripToTheServer();
+        QCOMPARE(m_server->requests().size(), 2);
+    }
+
+    void timeLimitEndsTheRequest() {
+        m_server->setHandler([](const test::ScriptedHttpServer::Request &) {
+            Answer answer;
+            answer.silent = true;
+            return answer;
+        });
+        RequestOptions options;
+        options.timeout = 20ms;
+        QCOMPARE(
+            failureOf(m_client->send(m_server->baseUrl().resolved(QUrl(QStringLiteral("/stuck"))), options)),
+            QStringLiteral("REQUEST_TIMEOUT"));
+    }
+
+    void transportFailuresAreNotResponses() {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost, 0);
+        const QUrl nobody(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+        closed.close();
+        HttpClient refusedClient(OriginAllowList(ApiBase::resolve(nobody.toString(), {}), QUrl(), {}));
+        QCOMPARE(failureOf(refusedClient.send(nobody.resolved(QUrl(QStringLiteral("/health"))), {})),
+                 QStringLiteral("NETWORK_ERROR"));
+
+        m_server->setHandler([](const test::ScriptedHttpServer::Request &) {
+            Answer answer{200, {}, "{\"orders\":"};
+            answer.declaredLength = 4096;
+            return answer;
+        });
+        QCOMPARE(failureOf(m_client->send(m_server->baseUrl().resolved(QUrl(QStringLiteral("/cut"))), {})),
+                 QStringLiteral("NETWORK_ERROR"));
+    }
+
+    void webSocketsPassTheAllowList() {
+        QWebSocketServer sockets(QStringLiteral("core"), QWebSocketServer::NonSecureMode);
+        QVERIFY(sockets.listen(QHostAddress::LocalHost, 0));
+        QSignalSpy accepted(&sockets, &QWebSocketServer::newConnection);
+        QWebSocketServer foreign(QStringLiteral("foreign"), QWebSocketServer::NonSecureMode);
+        QVERIFY(foreign.listen(QHostAddress::LocalHost, 0));
+        QSignalSpy foreignAccepted(&foreign, &QWebSocketServer::newConnection);
+
+        HttpClient client(OriginAllowList(
+            ApiBase::resolve(QStringLiteral("http://127.0.0.1:%1").arg(sockets.serverPort()), {}), QUrl(),
+            {}));
+        try {
+            client.openWebSocket(QUrl(QStringLiteral("ws://127.0.0.1:%1/x").arg(foreign.serverPort())));
+            QFAIL("a socket to a foreign host must be refused");
+        } catch (const Failure &failure) {
+            QCOMPARE(failure.code(), QStringLiteral("ORIGIN_NOT_ALLOWED"));
+        }
+
+        WebSocketPtr socket = client.openWebSocket(
+            QUrl(QStringLiteral("ws://127.0.0.1:%1/api/v1/realtime?ticket=t-1").arg(sockets.serverPort())));
+        QSignalSpy connected(socket.get(), &QWebSocket::connected);
+        QTRY_COMPARE(connected.count(), 1);
+        QCOMPARE(accepted.count(), 1);
+        std::unique_ptr<QWebSocket> serverSide(sockets.nextPendingConnection());
+        QCOMPARE(serverSide->requestUrl().query(), QStringLiteral("ticket=t-1"));
+        QCOMPARE(foreignAccepted.count(), 0);
+    }
+
+private:
+    // Gives any stray connection time to arrive before asserting there was none.
+    void roundTripToTheServer() {
+        m_server->setHandler([](const test::ScriptedHttpServer::Request &) { return Answer{204}; });
+        test::awaitTask(m_client->send(m_server->baseUrl().resolved(QUrl(QStringLiteral("/ping"))), {}));
+    }
+
+    std::unique_ptr<test::ScriptedHttpServer> m_server;
+    std::unique_ptr<HttpClient> m_client;
+};
+
+QTEST_GUILESS_MAIN(HttpClientTest)
+#include "tst_httpclient.moc"
