@@ -1,6 +1,5 @@
 #include "host/CatalogCommands.h"
 
-#include "common/WindowLabels.h"
 #include "host/CommandBus.h"
 #include "native/brand_http/CatalogFetcher.h"
 #include "native/brand_http/CatalogLocale.h"
@@ -25,7 +24,7 @@ void registerCatalogCommands(CommandBus &bus, const QUrl &websiteOrigin) {
     bus.registerCommand({
         QStringLiteral("read_brand_catalog"),
         {{QStringLiteral("locale"), JsonKind::String, /*optional*/ true}},
-        {{labels::main}, QStringLiteral("MAIN_WINDOW_REQUIRED")},
+        CallerRule::mainWindowOnly(),
         [fetcher](CommandCall call) { return readBrandCatalog(fetcher, std::move(call)); },
     });
 }

@@ -1,6 +1,7 @@
 #include "host/CommandBus.h"
 
 #include "common/Failure.h"
+#include "common/JsonType.h"
 
 namespace quolm::host {
 namespace {
@@ -19,26 +20,6 @@ QString kindName(JsonKind kind) {
         return QStringLiteral("an array");
     }
     return {};
-}
-
-QString typeOf(const QJsonValue &value) {
-    switch (value.type()) {
-    case QJsonValue::Null:
-        return QStringLiteral("null");
-    case QJsonValue::Bool:
-        return QStringLiteral("a boolean");
-    case QJsonValue::Double:
-        return QStringLiteral("a number");
-    case QJsonValue::String:
-        return QStringLiteral("a string");
-    case QJsonValue::Array:
-        return QStringLiteral("an array");
-    case QJsonValue::Object:
-        return QStringLiteral("an object");
-    case QJsonValue::Undefined:
-        break;
-    }
-    return QStringLiteral("nothing");
 }
 
 bool hasKind(const QJsonValue &value, JsonKind kind) {
@@ -70,9 +51,9 @@ QString decodeArguments(const CommandDefinition &command, const QJsonObject &giv
                                      QStringLiteral("missing required key %1").arg(argument.name));
         }
         if (!hasKind(value, argument.kind))
-            return argumentError(
-                command.name, argument.name,
-                QStringLiteral("invalid type: %1, expected %2").arg(typeOf(value), kindName(argument.kind)));
+            return argumentError(command.name, argument.name,
+                                 QStringLiteral("invalid type: %1, expected %2")
+                                     .arg(jsonTypeName(value), kindName(argument.kind)));
         if (argument.decode) {
             const QString problem = argument.decode(value);
             if (!problem.isEmpty())

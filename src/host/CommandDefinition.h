@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/WindowLabels.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -30,6 +32,7 @@ struct CallerRule {
     QString error;
 
     static CallerRule anyWindow() { return {}; }
+    static CallerRule mainWindowOnly() { return {{labels::main}, QStringLiteral("MAIN_WINDOW_REQUIRED")}; }
     bool accepts(const QString &label) const { return labels.isEmpty() || labels.contains(label); }
 };
 

@@ -1,7 +1,6 @@
 #include "host/LinkCommands.h"
 
 #include "common/Failure.h"
-#include "common/WindowLabels.h"
 #include "host/CommandBus.h"
 #include "host/HostConfig.h"
 #include "platform/UrlLauncher.h"
@@ -116,7 +115,7 @@ void registerLinkCommands(CommandBus &bus, const HostConfig &config, platform::U
     bus.registerCommand({
         QStringLiteral("open_brand_url"),
         {{urlArgument, JsonKind::String}},
-        {{labels::main}, QStringLiteral("MAIN_WINDOW_REQUIRED")},
+        CallerRule::mainWindowOnly(),
         [websiteOrigin = config.websiteOrigin, urls](CommandCall call) -> QCoro::Task<QJsonValue> {
             const QString url = normalisedBrandUrl(call.string(urlArgument), websiteOrigin);
             if (url.isEmpty())

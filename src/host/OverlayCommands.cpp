@@ -8,10 +8,6 @@
 namespace quolm::host {
 namespace {
 
-CallerRule mainWindowOnly() {
-    return {{labels::main}, QStringLiteral("MAIN_WINDOW_REQUIRED")};
-}
-
 CallerRule overlayWindows() {
     return {{labels::main, labels::voiceCaptions, labels::voiceControls},
             QStringLiteral("OVERLAY_WINDOW_REQUIRED")};
@@ -32,7 +28,7 @@ void registerOverlayCommands(CommandBus &bus, overlay::OverlayController &overla
     bus.registerCommand({
         QStringLiteral("voice_overlay_publish"),
         {voiceArgument()},
-        mainWindowOnly(),
+        CallerRule::mainWindowOnly(),
         [&overlay](CommandCall call) -> QCoro::Task<QJsonValue> {
             std::optional<overlay::VoiceView> voice =
                 overlay::decodeVoiceView(call.value(QStringLiteral("voice")));
@@ -49,7 +45,7 @@ void registerOverlayCommands(CommandBus &bus, overlay::OverlayController &overla
     bus.registerCommand({
         QStringLiteral("voice_overlay_open"),
         {},
-        mainWindowOnly(),
+        CallerRule::mainWindowOnly(),
         [&overlay](CommandCall call) -> QCoro::Task<QJsonValue> {
             const overlay::OverlaySnapshot opened = co_await overlay.openOverlay(call.caller);
             co_return opened.toJson();

@@ -1,7 +1,6 @@
 #include "host/VaultCommands.h"
 
 #include "common/Failure.h"
-#include "common/WindowLabels.h"
 #include "host/CommandBus.h"
 #include "platform/CredentialStore.h"
 
@@ -82,23 +81,19 @@ QCoro::Task<QJsonValue> deleteToken(platform::CredentialStore *store, QString se
     throw Failure(QStringLiteral("KEYRING_DELETE_FAILED"));
 }
 
-CallerRule mainWindowOnly() {
-    return {{labels::main}, QStringLiteral("MAIN_WINDOW_REQUIRED")};
-}
-
 } // namespace
 
 void registerVaultCommands(CommandBus &bus, platform::CredentialStore &store, const QString &service) {
     bus.registerCommand({
         QStringLiteral("secure_refresh_get"),
         {},
-        mainWindowOnly(),
+        CallerRule::mainWindowOnly(),
         [&store, service](CommandCall) { return readToken(&store, service); },
     });
     bus.registerCommand({
         QStringLiteral("secure_refresh_set"),
         {{QStringLiteral("token"), JsonKind::String}},
-        mainWindowOnly(),
+        CallerRule::mainWindowOnly(),
         [&store, service](CommandCall call) {
             return writeToken(&store, service, call.string(QStringLiteral("token")));
         },
@@ -106,7 +101,7 @@ void registerVaultCommands(CommandBus &bus, platform::CredentialStore &store, co
     bus.registerCommand({
         QStringLiteral("secure_refresh_delete"),
         {},
-        mainWindowOnly(),
+        CallerRule::mainWindowOnly(),
         [&store, service](CommandCall) { return deleteToken(&store, service); },
     });
 }

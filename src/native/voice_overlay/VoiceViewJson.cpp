@@ -1,4 +1,5 @@
 #include "native/voice_overlay/VoiceViewJson.h"
+#include "common/JsonType.h"
 
 #include <QJsonArray>
 
@@ -10,26 +11,6 @@ struct Mismatch {
     QString problem;
 };
 
-QString typeOf(const QJsonValue &value) {
-    switch (value.type()) {
-    case QJsonValue::Null:
-        return QStringLiteral("null");
-    case QJsonValue::Bool:
-        return QStringLiteral("a boolean");
-    case QJsonValue::Double:
-        return QStringLiteral("a number");
-    case QJsonValue::String:
-        return QStringLiteral("a string");
-    case QJsonValue::Array:
-        return QStringLiteral("an array");
-    case QJsonValue::Object:
-        return QStringLiteral("an object");
-    case QJsonValue::Undefined:
-        break;
-    }
-    return QStringLiteral("nothing");
-}
-
 QJsonValue member(const QJsonObject &record, const QString &path, const QString &name,
                   bool (QJsonValue::*is)() const, const char *expected) {
     const QJsonValue value = record.value(name);
@@ -37,7 +18,7 @@ QJsonValue member(const QJsonObject &record, const QString &path, const QString 
         throw Mismatch{QStringLiteral("missing field `%1%2`").arg(path, name)};
     if (!(value.*is)())
         throw Mismatch{QStringLiteral("invalid type: %1, expected %2 at `%3%4`")
-                           .arg(typeOf(value), QLatin1String(expected), path, name)};
+                           .arg(jsonTypeName(value), QLatin1String(expected), path, name)};
     return value;
 }
 
@@ -52,7 +33,7 @@ bool flag(const QJsonObject &record, const QString &path, const QString &name) {
 Caption decodeCaption(const QJsonValue &value, const QString &path) {
     if (!value.isObject())
         throw Mismatch{
-            QStringLiteral("invalid type: %1, expected an object at `%2`").arg(typeOf(value), path)};
+            QStringLiteral("invalid type: %1, expected an object at `%2`").arg(jsonTypeName(value), path)};
     const QJsonObject record = value.toObject();
     const QString prefix = path + QLatin1Char('.');
     Caption caption;
@@ -69,7 +50,7 @@ Caption decodeCaption(const QJsonValue &value, const QString &path) {
 
 VoiceView decode(const QJsonValue &value) {
     if (!value.isObject())
-        throw Mismatch{QStringLiteral("invalid type: %1, expected an object").arg(typeOf(value))};
+        throw Mismatch{QStringLiteral("invalid type: %1, expected an object").arg(jsonTypeName(value))};
     const QJsonObject record = value.toObject();
     const QString top;
     VoiceView voice;
@@ -78,7 +59,7 @@ VoiceView decode(const QJsonValue &value) {
         voice.room = room.toString();
     else if (!room.isUndefined() && !room.isNull())
         throw Mismatch{
-            QStringLiteral("invalid type: %1, expected a string or null at `room`").arg(typeOf(room))};
+            QStringLiteral("invalid type: %1, expected a string or null at `room`").arg(jsonTypeName(room))};
     voice.status = text(record, top, QStringLiteral("status"));
     voice.muted = flag(record, top, QStringLiteral("muted"));
     voice.ptt = flag(record, top, QStringLiteral("ptt"));

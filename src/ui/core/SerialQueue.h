@@ -43,16 +43,7 @@ private:
         // The previous link never fails: each link resolves `done` whatever
         // its operation did.
         co_await previous;
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await operation();
-                result.resolve();
-            } else {
-                result.resolve(co_await operation());
-            }
-        } catch (...) {
-            result.reject(std::current_exception());
-        }
+        co_await SharedResult<T>::drive(std::move(operation), result);
         done.resolve();
     }
 

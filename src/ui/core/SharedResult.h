@@ -136,7 +136,7 @@ public:
     Awaiter wait(AbortSignal signal = {}) const { return Awaiter(m_state, std::move(signal)); }
     Awaiter operator co_await() const { return wait(); }
 
-private:
+    // Runs operation and settles result with what it answers or raises.
     template <typename Operation> static QCoro::Task<> drive(Operation operation, SharedResult result) {
         try {
             if constexpr (std::is_void_v<T>) {
@@ -150,6 +150,7 @@ private:
         }
     }
 
+private:
     std::shared_ptr<State> m_state;
 };
 
