@@ -1,43 +1,31 @@
 #include "DemoData.h"
 #include "DevServer.h"
+#include "DevServerHarness.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QNetworkInterface>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
-#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <signal.h>
 #endif
 
 using namespace quolm::devserver;
+using quolm::test::DevServerHarness;
+using HttpAnswer = DevServerHarness::Answer;
 
 namespace {
 
-constexpr int waitMs = 15000;
-
-struct HttpAnswer {
-    bool finished = false;
-    int status = 0;
-    QByteArray contentType;
-    QByteArray body;
-
-    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
-};
+constexpr int waitMs = DevServerHarness::waitMs;
 
 QByteArray compact(const QJsonObject &object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -58,11 +46,6 @@ QByteArray expectedHealth(bool signerConfigured, bool coordinatorConfigured) {
         {"voiceTransport", QJsonObject{{"signerConfigured", signerConfigured}}},
         {"voiceEndpoint", QJsonObject{{"coordinatorConfigured", coordinatorConfigured}}},
     });
-}
-
-bool writeFile(const QString &path, const QByteArray &content) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
 }
 
 } // namespace
@@ -107,53 +90,16 @@ private Q_SLOTS:
     void processStartupFailure();
 
 private:
-    HttpAnswer send(const QByteArray &verb, const QUrl &url, const QByteArray &body = {});
-    HttpAnswer send(const QByteArray &verb, const QString &path, const QByteArray &body = {}) {
-        return send(verb, m_server->baseUrl().resolved(QUrl(path)), body);
-    }
-    QString fixturePath() const { return m_dir->filePath(QStringLiteral("fixture.json")); }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<DemoData> m_data;
-    std::unique_ptr<DevServer> m_server;
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    DevServerHarness m_harness;
 };
 
 void TstDevServer::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(writeFile(fixturePath(), fixtureJson(true, false)));
-
-    m_data = std::make_unique<DemoData>();
     QString error;
-    QVERIFY2(m_data->load(fixturePath(), &error), qPrintable(error));
-    m_server = std::make_unique<DevServer>(*m_data);
-    QVERIFY2(m_server->listen(0, &error) != 0, qPrintable(error));
-
-    m_network = std::make_unique<QNetworkAccessManager>();
-    // A proxy from the environment must not swallow loopback traffic.
-    m_network->setProxy(QNetworkProxy::NoProxy);
+    QVERIFY2(m_harness.start(fixtureJson(true, false), &error), qPrintable(error));
 }
 
 void TstDevServer::cleanup() {
-    m_network.reset();
-    m_server.reset();
-    m_data.reset();
-    m_dir.reset();
-}
-
-HttpAnswer TstDevServer::send(const QByteArray &verb, const QUrl &url, const QByteArray &body) {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    const std::unique_ptr<QNetworkReply> reply(m_network->sendCustomRequest(request, verb, body));
-    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-
-    HttpAnswer answer;
-    answer.finished = reply->isFinished() || finished.wait(waitMs);
-    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    answer.body = reply->readAll();
-    return answer;
+    m_harness.reset();
 }
 
 // --- Loading fixtures ------------------------------------------------------
@@ -185,8 +131,8 @@ void TstDevServer::brokenFixtureFailsToLoad() {
     QFETCH(QByteArray, content);
     QFETCH(QString, expectedInError);
 
-    const QString path = m_dir->filePath(QStringLiteral("broken.json"));
-    QVERIFY(writeFile(path, content));
+    const QString path = m_harness.filePath(QStringLiteral("broken.json"));
+    QVERIFY(DevServerHarness::writeFile(path, content));
 
     DemoData data;
     QString error;
@@ -197,21 +143,21 @@ void TstDevServer::brokenFixtureFailsToLoad() {
 }
 
 void TstDevServer::failedLoadKeepsCurrentState() {
-    const QString missing = m_dir->filePath(QStringLiteral("missing.json"));
+    const QString missing = m_harness.filePath(QStringLiteral("missing.json"));
     QString error;
-    QVERIFY(!m_data->load(missing, &error));
+    QVERIFY(!m_harness.data().load(missing, &error));
     QVERIFY2(error.contains(missing), qPrintable(error));
 
-    QCOMPARE(m_data->fixturePath(), fixturePath());
-    QCOMPARE(m_data->voice().signerConfigured, true);
-    QCOMPARE(m_data->voice().coordinatorConfigured, false);
-    QCOMPARE(m_data->account().value("email").toString(), QStringLiteral("test@quolm.test"));
+    QCOMPARE(m_harness.data().fixturePath(), m_harness.fixturePath());
+    QCOMPARE(m_harness.data().voice().signerConfigured, true);
+    QCOMPARE(m_harness.data().voice().coordinatorConfigured, false);
+    QCOMPARE(m_harness.data().account().value("email").toString(), QStringLiteral("test@quolm.test"));
 }
 
 // --- GET /health -----------------------------------------------------------
 
 void TstDevServer::healthReportsFixtureVoiceFlags() {
-    const HttpAnswer health = send("GET", QStringLiteral("/health"));
+    const HttpAnswer health = m_harness.send("GET", QStringLiteral("/health"));
     QVERIFY(health.finished);
     QCOMPARE(health.status, 200);
     QVERIFY2(health.contentType.startsWith("application/json"), health.contentType.constData());
@@ -221,7 +167,7 @@ void TstDevServer::healthReportsFixtureVoiceFlags() {
 // --- The /dev/ controls ----------------------------------------------------
 
 void TstDevServer::devIndexListsServedControls() {
-    const HttpAnswer index = send("GET", QStringLiteral("/dev/"));
+    const HttpAnswer index = m_harness.send("GET", QStringLiteral("/dev/"));
     QVERIFY(index.finished);
     QCOMPARE(index.status, 200);
     const QJsonArray endpoints = index.json().value("endpoints").toArray();
@@ -234,7 +180,7 @@ void TstDevServer::devIndexListsServedControls() {
         listed.insert(method + ' ' + path);
 
         // Whatever the listing offers must actually be served.
-        const HttpAnswer answer = send(method.toLatin1(), path, "{}");
+        const HttpAnswer answer = m_harness.send(method.toLatin1(), path, "{}");
         QVERIFY2(answer.finished, qPrintable(path));
         QVERIFY2(answer.status != 404 && answer.status != 0, qPrintable(method + ' ' + path));
     }
@@ -265,12 +211,12 @@ void TstDevServer::voiceControlChangesHealth() {
     QFETCH(bool, signer);
     QFETCH(bool, coordinator);
 
-    const HttpAnswer update = send("POST", QStringLiteral("/dev/voice"), body);
+    const HttpAnswer update = m_harness.send("POST", QStringLiteral("/dev/voice"), body);
     QVERIFY(update.finished);
     QCOMPARE(update.status, 200);
     QCOMPARE(update.json().value("ok"), QJsonValue(true));
 
-    const HttpAnswer health = send("GET", QStringLiteral("/health"));
+    const HttpAnswer health = m_harness.send("GET", QStringLiteral("/health"));
     QCOMPARE(health.status, 200);
     QCOMPARE(compact(health.json()), expectedHealth(signer, coordinator));
 }
@@ -301,50 +247,53 @@ void TstDevServer::voiceControlRejectsBadBody_data() {
 void TstDevServer::voiceControlRejectsBadBody() {
     QFETCH(QByteArray, body);
 
-    const HttpAnswer update = send("POST", QStringLiteral("/dev/voice"), body);
+    const HttpAnswer update = m_harness.send("POST", QStringLiteral("/dev/voice"), body);
     QVERIFY(update.finished);
     QCOMPARE(update.status, 400);
     QVERIFY2(update.contentType.startsWith("application/json"), update.contentType.constData());
     QCOMPARE(update.json().value("error").toString(), QStringLiteral("INVALID_REQUEST"));
 
-    const HttpAnswer health = send("GET", QStringLiteral("/health"));
+    const HttpAnswer health = m_harness.send("GET", QStringLiteral("/health"));
     QCOMPARE(health.status, 200);
     QCOMPARE(compact(health.json()), expectedHealth(true, false));
 }
 
 void TstDevServer::resetRestoresFixtureValues() {
-    const HttpAnswer update = send("POST", QStringLiteral("/dev/voice"),
-                                   R"({"signerConfigured": false, "coordinatorConfigured": true})");
+    const HttpAnswer update = m_harness.send("POST", QStringLiteral("/dev/voice"),
+                                             R"({"signerConfigured": false, "coordinatorConfigured": true})");
     QCOMPARE(update.status, 200);
-    QCOMPARE(compact(send("GET", QStringLiteral("/health")).json()), expectedHealth(false, true));
+    QCOMPARE(compact(m_harness.send("GET", QStringLiteral("/health")).json()), expectedHealth(false, true));
 
-    const HttpAnswer reset = send("POST", QStringLiteral("/dev/reset"));
+    const HttpAnswer reset = m_harness.send("POST", QStringLiteral("/dev/reset"));
     QVERIFY(reset.finished);
     QCOMPARE(reset.status, 200);
     QCOMPARE(compact(reset.json()), compact({{"ok", true}}));
 
-    QCOMPARE(compact(send("GET", QStringLiteral("/health")).json()), expectedHealth(true, false));
+    QCOMPARE(compact(m_harness.send("GET", QStringLiteral("/health")).json()), expectedHealth(true, false));
 }
 
 void TstDevServer::resetRereadsEditedFixture() {
-    QVERIFY(writeFile(fixturePath(), fixtureJson(false, true)));
+    QVERIFY(DevServerHarness::writeFile(m_harness.fixturePath(), fixtureJson(false, true)));
 
-    const HttpAnswer reset = send("POST", QStringLiteral("/dev/reset"));
+    const HttpAnswer reset = m_harness.send("POST", QStringLiteral("/dev/reset"));
     QCOMPARE(reset.status, 200);
-    QCOMPARE(compact(send("GET", QStringLiteral("/health")).json()), expectedHealth(false, true));
+    QCOMPARE(compact(m_harness.send("GET", QStringLiteral("/health")).json()), expectedHealth(false, true));
 }
 
 void TstDevServer::resetWithBrokenFixtureKeepsState() {
-    QCOMPARE(send("POST", QStringLiteral("/dev/voice"), R"({"coordinatorConfigured": true})").status, 200);
-    QVERIFY(writeFile(fixturePath(), "{ not json"));
+    QCOMPARE(
+        m_harness.send("POST", QStringLiteral("/dev/voice"), R"({"coordinatorConfigured": true})").status,
+        200);
+    QVERIFY(DevServerHarness::writeFile(m_harness.fixturePath(), "{ not json"));
 
-    const HttpAnswer reset = send("POST", QStringLiteral("/dev/reset"));
+    const HttpAnswer reset = m_harness.send("POST", QStringLiteral("/dev/reset"));
     QVERIFY(reset.finished);
     QCOMPARE(reset.status, 500);
     QCOMPARE(reset.json().value("error").toString(), QStringLiteral("FIXTURE_INVALID"));
-    QVERIFY2(reset.json().value("message").toString().contains(fixturePath()), reset.body.constData());
+    QVERIFY2(reset.json().value("message").toString().contains(m_harness.fixturePath()),
+             reset.body.constData());
 
-    QCOMPARE(compact(send("GET", QStringLiteral("/health")).json()), expectedHealth(true, true));
+    QCOMPARE(compact(m_harness.send("GET", QStringLiteral("/health")).json()), expectedHealth(true, true));
 }
 
 // --- Routing and reachability ----------------------------------------------
@@ -366,7 +315,7 @@ void TstDevServer::unknownRouteIsJsonNotFound() {
     QFETCH(QByteArray, verb);
     QFETCH(QString, path);
 
-    const HttpAnswer answer = send(verb, path, "{}");
+    const HttpAnswer answer = m_harness.send(verb, path, "{}");
     QVERIFY(answer.finished);
     QCOMPARE(answer.status, 404);
     QVERIFY2(answer.contentType.startsWith("application/json"), answer.contentType.constData());
@@ -386,7 +335,7 @@ void TstDevServer::refusesConnectionsOffLoopback() {
 
     QTcpSocket socket;
     QSignalSpy failed(&socket, &QAbstractSocket::errorOccurred);
-    socket.connectToHost(external, m_server->port());
+    socket.connectToHost(external, m_harness.server().port());
     QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty() || socket.state() == QAbstractSocket::ConnectedState, waitMs);
     QCOMPARE(socket.error(), QAbstractSocket::ConnectionRefusedError);
 }
@@ -416,7 +365,7 @@ void TstDevServer::processServesUntilSignalled() {
 
     QStringList arguments{QStringLiteral("--port"), QStringLiteral("0")};
     if (ownFixture)
-        arguments << QStringLiteral("--fixtures") << fixturePath();
+        arguments << QStringLiteral("--fixtures") << m_harness.fixturePath();
 
     QProcess process;
     process.start(QStringLiteral(QUOLM_DEVSERVER_EXECUTABLE), arguments);
@@ -434,7 +383,8 @@ void TstDevServer::processServesUntilSignalled() {
     const uint port = match.captured(1).toUInt();
     QVERIFY(port > 0 && port <= 65535);
 
-    const HttpAnswer answer = send("GET", QUrl(QStringLiteral("http://127.0.0.1:%1/health").arg(port)));
+    const HttpAnswer answer =
+        m_harness.send("GET", QUrl(QStringLiteral("http://127.0.0.1:%1/health").arg(port)));
     QVERIFY(answer.finished);
     QCOMPARE(answer.status, 200);
     QCOMPARE(compact(answer.json()), health);
@@ -471,13 +421,13 @@ void TstDevServer::processStartupFailure() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, expectedInError);
 
-    const QString broken = m_dir->filePath(QStringLiteral("broken.json"));
-    QVERIFY(writeFile(broken, "{\"account\": "));
+    const QString broken = m_harness.filePath(QStringLiteral("broken.json"));
+    QVERIFY(DevServerHarness::writeFile(broken, "{\"account\": "));
     const auto fillIn = [&](QString text) {
-        return text.replace(QLatin1String("{fixture}"), fixturePath())
+        return text.replace(QLatin1String("{fixture}"), m_harness.fixturePath())
             .replace(QLatin1String("{broken}"), broken)
-            .replace(QLatin1String("{missing}"), m_dir->filePath(QStringLiteral("missing.json")))
-            .replace(QLatin1String("{busy}"), QString::number(m_server->port()));
+            .replace(QLatin1String("{missing}"), m_harness.filePath(QStringLiteral("missing.json")))
+            .replace(QLatin1String("{busy}"), QString::number(m_harness.server().port()));
     };
     for (QString &argument : arguments)
         argument = fillIn(argument);

@@ -1,5 +1,4 @@
-#include "DemoData.h"
-#include "DevServer.h"
+#include "DevServerHarness.h"
 #include "common/Failure.h"
 #include "native/brand_http/CatalogFetcher.h"
 #include "support/AwaitTask.h"
@@ -7,37 +6,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QUrlQuery>
 #include <QtTest>
 
-#include <memory>
-
-using namespace quolm::devserver;
+using quolm::test::DevServerHarness;
+using HttpAnswer = DevServerHarness::Answer;
 
 namespace {
 
-constexpr int waitMs = 15000;
 const QList<int> fixtureIds{1201, 1202, 1203, 1204, 1205};
 const QString english = QStringLiteral("Squad Raid Carry — Delta Frontier (PC)");
-
-struct HttpAnswer {
-    bool finished = false;
-    int status = 0;
-    QByteArray contentType;
-    QByteArray location;
-    QByteArray total;
-    QByteArray totalPages;
-    QByteArray body;
-
-    QJsonDocument document() const { return QJsonDocument::fromJson(body); }
-    QJsonArray products() const { return document().array(); }
-};
 
 QList<int> idsOf(const QJsonArray &products) {
     QList<int> ids;
@@ -86,61 +63,23 @@ private Q_SLOTS:
     void catalogFetchJoinsAllPagesInOrder();
 
 private:
-    HttpAnswer send(const QByteArray &verb, const QString &pathAndQuery, const QByteArray &body = {});
     HttpAnswer listing(const QString &query) {
-        return send("GET", QStringLiteral("/wp-json/wc/store/v1/products") + query);
+        return m_harness.send("GET", QStringLiteral("/wp-json/wc/store/v1/products") + query);
     }
     bool setStore(const QByteArray &body) {
-        return send("POST", QStringLiteral("/dev/store"), body).status == 200;
+        return m_harness.send("POST", QStringLiteral("/dev/store"), body).status == 200;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<DemoData> m_data;
-    std::unique_ptr<DevServer> m_server;
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    DevServerHarness m_harness;
 };
 
 void TstDevStore::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    const QString fixture = m_dir->filePath(QStringLiteral("demo.json"));
-    QFile file(fixture);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(demoFixture) == demoFixture.size());
-    file.close();
-
-    m_data = std::make_unique<DemoData>();
     QString error;
-    QVERIFY2(m_data->load(fixture, &error), qPrintable(error));
-    m_server = std::make_unique<DevServer>(*m_data);
-    QVERIFY2(m_server->listen(0, &error) != 0, qPrintable(error));
-    m_network = std::make_unique<QNetworkAccessManager>();
-    m_network->setProxy(QNetworkProxy::NoProxy);
+    QVERIFY2(m_harness.start(demoFixture, &error), qPrintable(error));
 }
 
 void TstDevStore::cleanup() {
-    m_network.reset();
-    m_server.reset();
-    m_data.reset();
-    m_dir.reset();
-}
-
-HttpAnswer TstDevStore::send(const QByteArray &verb, const QString &pathAndQuery, const QByteArray &body) {
-    QNetworkRequest request(m_server->baseUrl().resolved(QUrl(pathAndQuery)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    const std::unique_ptr<QNetworkReply> reply(m_network->sendCustomRequest(request, verb, body));
-    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-
-    HttpAnswer answer;
-    answer.finished = reply->isFinished() || finished.wait(waitMs);
-    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    answer.location = reply->rawHeader("Location");
-    answer.total = reply->hasRawHeader("x-wp-total") ? reply->rawHeader("x-wp-total") : "<none>";
-    answer.totalPages =
-        reply->hasRawHeader("x-wp-totalpages") ? reply->rawHeader("x-wp-totalpages") : "<none>";
-    answer.body = reply->readAll();
-    return answer;
+    m_harness.reset();
 }
 
 // --- GET /wp-json/wc/store/v1/products ----------------------------------------
@@ -190,11 +129,11 @@ void TstDevStore::pagesAndHeaders() {
     QCOMPARE(page.status, 200);
     QVERIFY2(page.contentType.startsWith("application/json"), page.contentType.constData());
     QVERIFY(page.document().isArray());
-    const QList<int> ids = idsOf(page.products());
+    const QList<int> ids = idsOf(page.array());
     QCOMPARE(ids.size(), count);
     QCOMPARE(ids.mid(0, firstIds.size()), firstIds);
-    QCOMPARE(page.total, total);
-    QCOMPARE(page.totalPages, totalPages);
+    QCOMPARE(page.header("x-wp-total"), total);
+    QCOMPARE(page.header("x-wp-totalpages"), totalPages);
 }
 
 void TstDevStore::pagesJoinWithoutGapsOrRepeats() {
@@ -204,9 +143,9 @@ void TstDevStore::pagesJoinWithoutGapsOrRepeats() {
     for (int page = 1; page <= 3; ++page) {
         const HttpAnswer answer = listing(QStringLiteral("?per_page=100&page=%1&lang=es").arg(page));
         QCOMPARE(answer.status, 200);
-        QCOMPARE(answer.products().size(), page < 3 ? 100 : 50);
-        ids += idsOf(answer.products());
-        for (const QJsonValue &product : answer.products())
+        QCOMPARE(answer.array().size(), page < 3 ? 100 : 50);
+        ids += idsOf(answer.array());
+        for (const QJsonValue &product : answer.array())
             slugs.insert(product[QLatin1String("slug")].toString());
     }
     QCOMPARE(ids.mid(0, 5), fixtureIds);
@@ -242,10 +181,10 @@ void TstDevStore::refusesQueryLikeWordPress() {
 void TstDevStore::productsCarryWhatThePriceListReads() {
     const HttpAnswer answer = listing(QStringLiteral("?per_page=100&lang=en"));
     QCOMPARE(answer.status, 200);
-    const QString productBase = m_server->baseUrl().toString() + QStringLiteral("/product/");
+    const QString productBase = m_harness.baseUrl().toString() + QStringLiteral("/product/");
 
     QSet<QString> categorySlugs;
-    for (const QJsonValue &value : answer.products()) {
+    for (const QJsonValue &value : answer.array()) {
         const QJsonObject product = value.toObject();
         const QString id = QString::number(product["id"].toInt());
         QVERIFY2(product["id"].toInt() > 0, qPrintable(id));
@@ -274,7 +213,7 @@ void TstDevStore::productsCarryWhatThePriceListReads() {
 
     // A sale shows in minor units, with the regular price next to it, and one
     // package is sold out while still purchasable in principle.
-    const QJsonArray products = answer.products();
+    const QJsonArray products = answer.array();
     const QJsonObject onSale = products.at(0)["prices"].toObject();
     QCOMPARE(onSale["price"].toString(), QStringLiteral("2999"));
     QCOMPARE(onSale["regular_price"].toString(), QStringLiteral("3499"));
@@ -333,7 +272,7 @@ void TstDevStore::languageVariants() {
 
     const HttpAnswer answer = listing(QStringLiteral("?per_page=100") + query);
     QCOMPARE(answer.status, 200);
-    const QJsonObject product = answer.products().at(0).toObject();
+    const QJsonObject product = answer.array().at(0).toObject();
     QCOMPARE(product["name"].toString(), name);
     QCOMPARE(product["categories"][0]["name"].toString(), category);
     QCOMPARE(QUrl(product["permalink"].toString()).query(), permalinkQuery);
@@ -360,7 +299,8 @@ void TstDevStore::failureControl() {
     QFETCH(int, status);
     QFETCH(QString, shape);
 
-    const HttpAnswer set = send("POST", QStringLiteral("/dev/store"), R"({"failure": ")" + failure + R"("})");
+    const HttpAnswer set =
+        m_harness.send("POST", QStringLiteral("/dev/store"), R"({"failure": ")" + failure + R"("})");
     QCOMPARE(set.status, 200);
     QCOMPARE(set.document()["store"]["failure"].toString(), QString::fromLatin1(failure));
 
@@ -377,12 +317,12 @@ void TstDevStore::failureControl() {
             QVERIFY(answer.body.isEmpty());
     }
     if (failure == "redirect")
-        QVERIFY(listing({}).location.startsWith(m_server->baseUrl().toEncoded() + '/'));
+        QVERIFY(listing({}).header("Location").startsWith(m_harness.baseUrl().toEncoded() + '/'));
 
     QVERIFY(setStore(R"({"failure": null})"));
     const HttpAnswer healthy = listing(QStringLiteral("?per_page=100"));
     QCOMPARE(healthy.status, 200);
-    QCOMPARE(idsOf(healthy.products()), fixtureIds);
+    QCOMPARE(idsOf(healthy.array()), fixtureIds);
 }
 
 void TstDevStore::storeControlRejectsBadBody_data() {
@@ -405,23 +345,23 @@ void TstDevStore::storeControlRejectsBadBody_data() {
 void TstDevStore::storeControlRejectsBadBody() {
     QFETCH(QByteArray, body);
 
-    const HttpAnswer answer = send("POST", QStringLiteral("/dev/store"), body);
+    const HttpAnswer answer = m_harness.send("POST", QStringLiteral("/dev/store"), body);
     QCOMPARE(answer.status, 400);
     QCOMPARE(answer.document()["error"].toString(), QStringLiteral("INVALID_REQUEST"));
 
     const HttpAnswer page = listing(QStringLiteral("?per_page=100"));
     QCOMPARE(page.status, 200);
-    QCOMPARE(idsOf(page.products()), fixtureIds);
+    QCOMPARE(idsOf(page.array()), fixtureIds);
 }
 
 void TstDevStore::resetRestoresHealthyFixtureStore() {
     QVERIFY(setStore(R"({"failure": "status500", "products": 700})"));
-    QCOMPARE(send("POST", QStringLiteral("/dev/reset")).status, 200);
+    QCOMPARE(m_harness.send("POST", QStringLiteral("/dev/reset")).status, 200);
 
     const HttpAnswer page = listing(QStringLiteral("?per_page=100"));
     QCOMPARE(page.status, 200);
-    QCOMPARE(idsOf(page.products()), fixtureIds);
-    QCOMPARE(page.total, QByteArray("5"));
+    QCOMPARE(idsOf(page.array()), fixtureIds);
+    QCOMPARE(page.header("x-wp-total"), QByteArray("5"));
 }
 
 // --- Website pages ---------------------------------------------------------------
@@ -440,14 +380,14 @@ void TstDevStore::websitePages() {
     QFETCH(QString, path);
     QFETCH(QString, title);
 
-    const HttpAnswer page = send("GET", path);
+    const HttpAnswer page = m_harness.send("GET", path);
     QCOMPARE(page.status, 200);
     QVERIFY2(page.contentType.startsWith("text/html"), page.contentType.constData());
     QVERIFY2(page.body.contains("<h1>" + title.toUtf8() + "</h1>"), page.body.constData());
 
-    const HttpAnswer bare = send("GET", path.chopped(1));
+    const HttpAnswer bare = m_harness.send("GET", path.chopped(1));
     QCOMPARE(bare.status, 301);
-    QCOMPARE(bare.location, path.toUtf8());
+    QCOMPARE(bare.header("Location"), path.toUtf8());
 }
 
 // --- The Host's catalog fetch against this store ----------------------------------
@@ -456,10 +396,10 @@ void TstDevStore::catalogFetchJoinsAllPagesInOrder() {
     QVERIFY(setStore(R"({"products": 250})"));
     QList<int> expected;
     for (int page = 1; page <= 3; ++page)
-        expected += idsOf(listing(QStringLiteral("?per_page=100&page=%1&lang=zh-hans").arg(page)).products());
+        expected += idsOf(listing(QStringLiteral("?per_page=100&page=%1&lang=zh-hans").arg(page)).array());
     QCOMPARE(expected.size(), 250);
 
-    quolm::brand::CatalogFetcher fetcher(m_server->baseUrl());
+    quolm::brand::CatalogFetcher fetcher(m_harness.baseUrl());
     QString text;
     try {
         text = quolm::test::awaitTask(fetcher.fetch(QStringLiteral("zh-CN")));

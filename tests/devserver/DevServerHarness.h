@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+QT_BEGIN_NAMESPACE
+class QNetworkAccessManager;
+class QTemporaryDir;
+QT_END_NAMESPACE
+
+namespace quolm::devserver {
+class DemoData;
+class DevServer;
+} // namespace quolm::devserver
+
+namespace quolm::test {
+
+// The in-process stand-in server as the devserver tests drive it: a fixture
+// in a temporary directory of its own, the demo data seeded from it, the
+// server on a free loopback port, and a client that waits for each answer.
+class DevServerHarness final {
+public:
+    // How long one request, or one step of a child process, may take before a
+    // test gives up on it.
+    static constexpr int waitMs = 15000;
+
+    struct Answer {
+        // False when no answer came within waitMs; every other field is then
+        // whatever arrived.
+        bool finished = false;
+        int status = 0;
+        QByteArray contentType;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+
+        // The first header of that name (case-insensitive). An absent header
+        // reads "<none>", so comparing it with an expected value tells a
+        // missing header from an empty one.
+        QByteArray header(const QByteArray &name) const;
+        QJsonDocument document() const { return QJsonDocument::fromJson(body); }
+        QJsonObject json() const { return document().object(); }
+        QJsonArray array() const { return document().array(); }
+    };
+
+    DevServerHarness();
+    ~DevServerHarness();
+    DevServerHarness(const DevServerHarness &) = delete;
+    DevServerHarness &operator=(const DevServerHarness &) = delete;
+
+    // Writes fixture to fixturePath() in a fresh temporary directory, loads
+    // it and starts listening. A harness that was running is reset first. On
+    // failure error says which step failed and why.
+    bool start(const QByteArray &fixture, QString *error);
+    // Closes the client before the server, so no request is left half-open,
+    // and removes the temporary directory.
+    void reset();
+
+    // A file next to the fixture; the directory goes away on reset().
+    QString filePath(const QString &name) const;
+    QString fixturePath() const { return filePath(QStringLiteral("fixture.json")); }
+    static bool writeFile(const QString &path, const QByteArray &content);
+
+    devserver::DemoData &data() { return *m_data; }
+    devserver::DevServer &server() { return *m_server; }
+    QUrl baseUrl() const;
+
+    // Redirects are never followed, so a test sees the 3xx and its Location
+    // as the server sent them. Every request declares a JSON body.
+    Answer send(const QByteArray &verb, const QUrl &url, const QByteArray &body = {});
+    Answer send(const QByteArray &verb, const QString &pathAndQuery, const QByteArray &body = {});
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<devserver::DemoData> m_data;
+    std::unique_ptr<devserver::DevServer> m_server;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+};
+
+} // namespace quolm::test
