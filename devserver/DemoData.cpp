@@ -15,6 +15,52 @@ bool fail(QString *error, const QString &message) {
     return false;
 }
 
+// The optional "auth" section: {"accounts": [{"id", "username",
+// "displayName", "role", "status": "active"|"disabled", "passwordHash"}]}.
+bool parseAccounts(const QJsonValue &section, std::vector<AuthAccount> *accounts, QString *why) {
+    if (section.isUndefined())
+        return true;
+    const QJsonValue list = section[QLatin1String("accounts")];
+    if (!section.isObject() || !list.isArray()) {
+        *why = QStringLiteral("\"auth.accounts\" must be an array");
+        return false;
+    }
+    for (qsizetype i = 0; i < list.toArray().size(); ++i) {
+        const QJsonValue entry = list.toArray().at(i);
+        const QString where = QStringLiteral("\"auth.accounts[%1]").arg(i);
+        for (const char *member : {"id", "username", "displayName", "role", "passwordHash"}) {
+            if (entry[QLatin1String(member)].toString().isEmpty()) {
+                *why = QStringLiteral("%1.%2\" must be a non-empty string").arg(where, QLatin1String(member));
+                return false;
+            }
+        }
+        const QString status = entry[QLatin1String("status")].toString();
+        if (status != QLatin1String("active") && status != QLatin1String("disabled")) {
+            *why = where + QStringLiteral(".status\" must be \"active\" or \"disabled\"");
+            return false;
+        }
+        QString hashProblem;
+        const std::optional<PasswordHash> hash =
+            PasswordHash::parse(entry[QLatin1String("passwordHash")].toString(), &hashProblem);
+        if (!hash) {
+            *why = where + QStringLiteral(".passwordHash\" ") + hashProblem;
+            return false;
+        }
+        const QString username = entry[QLatin1String("username")].toString();
+        for (const AuthAccount &earlier : *accounts) {
+            if (earlier.username.compare(username, Qt::CaseInsensitive) == 0 ||
+                earlier.id == entry[QLatin1String("id")].toString()) {
+                *why = where + QStringLiteral("\" repeats the id or username of an earlier account");
+                return false;
+            }
+        }
+        accounts->push_back(AuthAccount{
+            entry[QLatin1String("id")].toString(), username, entry[QLatin1String("displayName")].toString(),
+            entry[QLatin1String("role")].toString(), status == QLatin1String("disabled"), *hash});
+    }
+    return true;
+}
+
 } // namespace
 
 bool DemoData::load(const QString &path, QString *error) {
@@ -52,6 +98,11 @@ bool DemoData::load(const QString &path, QString *error) {
         }
     }
 
+    std::vector<AuthAccount> accounts;
+    QString accountsProblem;
+    if (!parseAccounts(root.value(QLatin1String("auth")), &accounts, &accountsProblem))
+        return fail(error, QStringLiteral("fixture file %1: %2").arg(path, accountsProblem));
+
     m_fixturePath = path;
     m_account = account.toObject();
     m_orders = orders.toArray();
@@ -60,6 +111,8 @@ bool DemoData::load(const QString &path, QString *error) {
     // The store has no section in the fixture: a reset brings back a healthy
     // store serving its own fixture.
     m_store = {};
+    // Every session and device authorization of the old world ends with it.
+    m_auth.setAccounts(std::move(accounts));
     return true;
 }
 

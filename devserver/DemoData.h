@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AuthState.h"
 #include "StoreSettings.h"
 
 #include <QJsonArray>
@@ -37,6 +38,8 @@ public:
     void setVoice(const VoiceSettings &voice) { m_voice = voice; }
     const StoreSettings &store() const { return m_store; }
     void setStore(const StoreSettings &store) { m_store = store; }
+    AuthState &auth() { return m_auth; }
+    const AuthState &auth() const { return m_auth; }
 
 private:
     QString m_fixturePath;
@@ -44,6 +47,7 @@ private:
     QJsonArray m_orders;
     VoiceSettings m_voice;
     StoreSettings m_store;
+    AuthState m_auth;
 };
 
 } // namespace quolm::devserver

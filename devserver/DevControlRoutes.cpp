@@ -35,6 +35,21 @@ QJsonObject storeJson(const StoreSettings &store) {
     };
 }
 
+QJsonObject authJson(const AuthSettings &auth) {
+    return {
+        {QStringLiteral("accessExpiresInSeconds"), auth.accessExpiresInSeconds},
+        {QStringLiteral("refreshUnavailable"), auth.refreshUnavailable},
+        {QStringLiteral("accountAvailable"), auth.accountAvailable},
+        {QStringLiteral("bridgeVersion"), auth.bridgeVersion.isEmpty() ? QJsonValue() : auth.bridgeVersion},
+        {QStringLiteral("websiteAuthorizationAvailable"), auth.websiteAuthorizationAvailable},
+        {QStringLiteral("googleAvailable"), auth.googleAvailable},
+    };
+}
+
+QHttpServerResponse invalidRequest(const QString &why) {
+    return RouteGroup::error(QStringLiteral("INVALID_REQUEST"), RouteGroup::StatusCode::BadRequest, why);
+}
+
 } // namespace
 
 DevControlRoutes::DevControlRoutes(DemoData &data)
@@ -42,7 +57,7 @@ DevControlRoutes::DevControlRoutes(DemoData &data)
 
 std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
     using Method = QHttpServerRequest::Method;
-    static const std::array<Control, 4> table{{
+    static const std::array<Control, 6> table{{
         {Method::Get, "/dev/", "This list.", &DevControlRoutes::index},
         {Method::Post, "/dev/reset", "Reload the demo state from the fixture file.",
          &DevControlRoutes::reset},
@@ -55,6 +70,15 @@ std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
          "\"status500\"|\"notJson\"|\"object\"|\"redirect\"|null?, \"products\": 0-10000|null?}; "
          "null serves the fixture again.",
          &DevControlRoutes::setStore},
+        {Method::Post, "/dev/auth",
+         "Change the sign-in service. Body: {\"accessExpiresInSeconds\": 1-86400?, \"refreshUnavailable\": "
+         "bool?, \"accountAvailable\": bool?, \"bridgeVersion\": string|null?, "
+         "\"websiteAuthorizationAvailable\": bool?, \"googleAvailable\": bool?, \"clearRateLimits\": true?}.",
+         &DevControlRoutes::setAuth},
+        {Method::Post, "/dev/auth/tokens",
+         "Expire or revoke every token of a kind. Body: {\"action\": \"expire\"|\"revoke\", \"kind\": "
+         "\"access\"|\"refresh\"|\"device\"|\"all\"}.",
+         &DevControlRoutes::endTokens},
     }};
     return table;
 }
@@ -146,6 +170,73 @@ QHttpServerResponse DevControlRoutes::setStore(const QHttpServerRequest &request
     }
     m_data.setStore(store);
     return json({{QStringLiteral("ok"), true}, {QStringLiteral("store"), storeJson(store)}});
+}
+
+QHttpServerResponse DevControlRoutes::setAuth(const QHttpServerRequest &request) {
+    const std::optional<QJsonObject> body = jsonObjectBody(request);
+    if (!body)
+        return invalidRequest(QStringLiteral("the body must be a JSON object"));
+
+    // As with /dev/voice: everything is checked before anything changes.
+    AuthSettings auth = m_data.auth().settings();
+    bool clearRateLimits = false;
+    for (auto it = body->constBegin(); it != body->constEnd(); ++it) {
+        const QString key = it.key();
+        const QJsonValue value = it.value();
+        bool *flag = key == QLatin1String("refreshUnavailable") ? &auth.refreshUnavailable
+                     : key == QLatin1String("accountAvailable") ? &auth.accountAvailable
+                     : key == QLatin1String("websiteAuthorizationAvailable")
+                         ? &auth.websiteAuthorizationAvailable
+                     : key == QLatin1String("googleAvailable") ? &auth.googleAvailable
+                                                               : nullptr;
+        if (flag) {
+            if (!value.isBool())
+                return invalidRequest(QStringLiteral("\"%1\" must be true or false").arg(key));
+            *flag = value.toBool();
+        } else if (key == QLatin1String("accessExpiresInSeconds")) {
+            const double seconds = value.toDouble(-1);
+            if (seconds != double(int(seconds)) || seconds < 1 ||
+                seconds > AuthState::maxAccessExpiresInSeconds)
+                return invalidRequest(
+                    QStringLiteral("\"accessExpiresInSeconds\" must be a whole number from 1 "
+                                   "to %1")
+                        .arg(AuthState::maxAccessExpiresInSeconds));
+            auth.accessExpiresInSeconds = int(seconds);
+        } else if (key == QLatin1String("bridgeVersion")) {
+            if (!value.isNull() && value.toString().isEmpty())
+                return invalidRequest(QStringLiteral("\"bridgeVersion\" must be null or a non-empty string"));
+            auth.bridgeVersion = value.toString();
+        } else if (key == QLatin1String("clearRateLimits")) {
+            if (value != QJsonValue(true))
+                return invalidRequest(QStringLiteral("\"clearRateLimits\" can only be true"));
+            clearRateLimits = true;
+        } else {
+            return invalidRequest(QStringLiteral("unknown field \"%1\"").arg(key));
+        }
+    }
+    m_data.auth().setSettings(auth);
+    if (clearRateLimits)
+        m_data.auth().clearFailures();
+    return json({{QStringLiteral("ok"), true}, {QStringLiteral("auth"), authJson(auth)}});
+}
+
+QHttpServerResponse DevControlRoutes::endTokens(const QHttpServerRequest &request) {
+    const std::optional<QJsonObject> body = jsonObjectBody(request);
+    if (!body || body->size() != 2)
+        return invalidRequest(QStringLiteral("the body must be {\"action\": ..., \"kind\": ...}"));
+    const QString action = body->value(QStringLiteral("action")).toString();
+    const std::optional<AuthState::TokenKind> kind =
+        AuthState::tokenKindFromName(body->value(QStringLiteral("kind")).toString());
+    if (!kind)
+        return invalidRequest(
+            QStringLiteral("\"kind\" must be \"access\", \"refresh\", \"device\" or \"all\""));
+    if (action == QLatin1String("expire"))
+        m_data.auth().expire(*kind);
+    else if (action == QLatin1String("revoke"))
+        m_data.auth().revokeAll(*kind);
+    else
+        return invalidRequest(QStringLiteral("\"action\" must be \"expire\" or \"revoke\""));
+    return json({{QStringLiteral("ok"), true}});
 }
 
 } // namespace quolm::devserver

@@ -34,6 +34,8 @@ private:
     QHttpServerResponse reset(const QHttpServerRequest &request);
     QHttpServerResponse setVoice(const QHttpServerRequest &request);
     QHttpServerResponse setStore(const QHttpServerRequest &request);
+    QHttpServerResponse setAuth(const QHttpServerRequest &request);
+    QHttpServerResponse endTokens(const QHttpServerRequest &request);
 
     DemoData &m_data;
 };

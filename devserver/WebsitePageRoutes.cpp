@@ -13,8 +13,6 @@ struct WebsitePage {
 };
 
 constexpr WebsitePage pages[] = {
-    {"/desktop-auth/", "Approve desktop sign-in",
-     "This is where you approve signing in to the Quolm Raruri desktop client with your website account."},
     {"/voice-lobby/", "Voice lobby",
      "This is the voice lobby of your order: join your team's voice room from here."},
 };

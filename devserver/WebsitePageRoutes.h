@@ -4,9 +4,9 @@
 
 namespace quolm::devserver {
 
-// The website's own pages that the client sends people to in the browser:
-// the desktop sign-in approval page and the voice lobby. For now each is a
-// titled page saying what it is for.
+// The website's own pages that the client sends people to in the browser and
+// that have no behaviour yet (the voice lobby): each is a titled page saying
+// what it is for. The sign-in approval page is DesktopAuthPage.
 class WebsitePageRoutes final : public RouteGroup {
 public:
     void registerRoutes(QHttpServer &server) override;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace quolm::ui {
+
+// Where the refresh token outlives the access token. Inside the Host that is
+// the operating system's vault; outside it the per-run store, so a session
+// started without the Host ends with the process.
+class RefreshTokenStore {
+public:
+    virtual ~RefreshTokenStore() = default;
+
+    // Nothing stored answers an empty optional, not a failure.
+    virtual QCoro::Task<std::optional<QString>> getRefreshToken() = 0;
+    virtual QCoro::Task<> setRefreshToken(QString token) = 0;
+    virtual QCoro::Task<> clearRefreshToken() = 0;
+};
+
+} // namespace quolm::ui

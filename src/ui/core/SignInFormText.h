@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace quolm::ui {
+
+// The password form speaks English to English users and Simplified Chinese to
+// everyone else: its texts come from the account service's own wording and
+// have no dictionary keys.
+class SignInFormText final {
+public:
+    enum class Entry {
+        ServerUnavailable,
+        AwaitingActivation,
+        Retry,
+        CheckFailed,
+        Account,
+        Password,
+        Show,
+        Hide,
+        SignIn,
+        SigningIn,
+    };
+
+    static QString text(const QString &language, Entry entry);
+    static QString intro(const QString &language, const QString &websiteHost);
+    // The text for a failed password sign-in; unknown codes (and none) get the
+    // general failure text.
+    static QString failure(const QString &language, const QString &code);
+};
+
+} // namespace quolm::ui

@@ -1,0 +1,480 @@
+#include "common/Failure.h"
+#include "common/HostChannel.h"
+#include "support/AwaitTask.h"
+#include "support/ManualClock.h"
+#include "support/ScriptedHttpServer.h"
+#include "support/TaskOutcome.h"
+#include "ui/core/AuthClient.h"
+#include "ui/core/ClientConfig.h"
+#include "ui/core/CoreApi.h"
+#include "ui/core/DeviceLogoutError.h"
+#include "ui/core/HostBridge.h"
+#include "ui/core/SessionRefreshTokenStore.h"
+#include "ui/core/SessionStore.h"
+#include "ui/core/VaultRefreshTokenStore.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace quolm;
+using namespace quolm::ui;
+using namespace std::chrono_literals;
+using Answer = test::ScriptedHttpServer::Answer;
+using Request = test::ScriptedHttpServer::Request;
+
+namespace {
+
+// The Host's vault as the three host commands present it, with failures a
+// test can switch on per command.
+class VaultChannel final : public HostChannel {
+public:
+    std::optional<QString> stored;
+    QString getError, setError, deleteError;
+
+    QCoro::Task<CommandResult> invoke(QString, QString name, QJsonObject args) override {
+        if (name == QLatin1String("secure_refresh_get")) {
+            if (!getError.isEmpty())
+                co_return CommandResult::failure(getError);
+            co_return CommandResult::success(stored ? QJsonValue(*stored) : QJsonValue(QJsonValue::Null));
+        }
+        if (name == QLatin1String("secure_refresh_set")) {
+            if (!setError.isEmpty())
+                co_return CommandResult::failure(setError);
+            stored = args.value(QStringLiteral("token")).toString();
+            co_return CommandResult::success(QJsonValue::Null);
+        }
+        if (name == QLatin1String("secure_refresh_delete")) {
+            if (!deleteError.isEmpty())
+                co_return CommandResult::failure(deleteError);
+            stored.reset();
+            co_return CommandResult::success(QJsonValue::Null);
+        }
+        co_return CommandResult::failure(QStringLiteral("UNKNOWN_COMMAND"));
+    }
+};
+
+Answer json(int status, const QJsonObject &body) {
+    return Answer{status, {}, QJsonDocument(body).toJson(QJsonDocument::Compact)};
+}
+
+QJsonObject tokens(const QString &access, const QString &refresh, double expiresIn = 60) {
+    return QJsonObject{{QStringLiteral("accessToken"), access},
+                       {QStringLiteral("refreshToken"), refresh},
+                       {QStringLiteral("accessExpiresInSeconds"), expiresIn},
+                       {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")}}}};
+}
+
+QString failureOf(const std::function<void()> &call) {
+    try {
+        call();
+    } catch (const Failure &failure) {
+        return failure.code();
+    }
+    return {};
+}
+
+} // namespace
+
+class AuthClientTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        m_server = std::make_unique<test::ScriptedHttpServer>();
+        QVERIFY(m_server->listen());
+        m_routes.clear();
+        m_server->setHandler([this](const Request &request) {
+            const auto route = m_routes.constFind(request.path());
+            return route == m_routes.constEnd() ? Answer{404, {}, "{}"} : (*route)(request);
+        });
+        ClientConfig config;
+        config.coreApiBase = m_server->baseUrl().toString();
+        m_api = CoreApi::create(config, m_sessionStore);
+        m_vault = std::make_unique<VaultChannel>();
+        m_bridge = std::make_unique<HostBridge>(m_vault.get(), QStringLiteral("main"));
+        m_vaultStore = std::make_unique<VaultRefreshTokenStore>(*m_bridge);
+        m_clock = std::make_unique<test::ManualClock>();
+        m_client = std::make_unique<AuthClient>(*m_api, *m_vaultStore, *m_clock);
+        route(QStringLiteral("/api/v1/auth/logout"), [](const Request &) {
+            return json(200, {{QStringLiteral("revoked"), true}});
+        });
+    }
+
+    void cleanup() {
+        m_client.reset();
+        m_api.reset();
+    }
+
+    void nearExpiryCallersShareOneRefresh() {
+        m_vault->stored = QStringLiteral("refresh-0");
+        int issued = 0;
+        route(QStringLiteral("/api/v1/auth/refresh"), [&issued](const Request &) {
+            ++issued;
+            return json(200, tokens(QStringLiteral("access-%1").arg(issued),
+                                    QStringLiteral("refresh-%1").arg(issued)));
+        });
+
+        QCOMPARE(test::awaitTask(m_client->getAccessToken()), QStringLiteral("access-1"));
+        QCOMPARE(m_vault->stored, QStringLiteral("refresh-1"));
+
+        // Outside the margin the held token is handed out as it is.
+        m_clock->advance(29'000);
+        QCOMPARE(test::awaitTask(m_client->getAccessToken()), QStringLiteral("access-1"));
+        QCOMPARE(requestsTo("/api/v1/auth/refresh"), 1);
+
+        m_clock->advance(2'000);
+        test::TaskOutcome<std::optional<QString>> first(m_client->getAccessToken());
+        const auto second = test::awaitTask(m_client->getAccessToken());
+        QTRY_VERIFY(first.done());
+        QCOMPARE(first.value(), QStringLiteral("access-2"));
+        QCOMPARE(second, QStringLiteral("access-2"));
+        QCOMPARE(requestsTo("/api/v1/auth/refresh"), 2);
+        QCOMPARE(m_vault->stored, QStringLiteral("refresh-2"));
+    }
+
+    void refusedRefresh_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("tokenKept");
+        QTest::newRow("503 keeps the token") << 503 << QStringLiteral("SESSION_SERVER_UNAVAILABLE") << true;
+        QTest::newRow("429 keeps the token") << 429 << QStringLiteral("SESSION_SERVER_UNAVAILABLE") << true;
+        QTest::newRow("401 ends the session") << 401 << QString() << false;
+        QTest::newRow("400 ends the session") << 400 << QString() << false;
+    }
+    void refusedRefresh() {
+        QFETCH(int, status);
+        QFETCH(QString, failure);
+        QFETCH(bool, tokenKept);
+        m_vault->stored = QStringLiteral("refresh-0");
+        route(QStringLiteral("/api/v1/auth/refresh"), [status](const Request &) { return json(status, {}); });
+
+        std::optional<QString> token = QStringLiteral("unset");
+        QCOMPARE(failureOf([&] { token = test::awaitTask(m_client->getAccessToken()); }), failure);
+        if (tokenKept) {
+            QCOMPARE(m_vault->stored, QStringLiteral("refresh-0"));
+            // Nothing was blocked: the next demand tries again.
+            failureOf([&] { test::awaitTask(m_client->getAccessToken()); });
+            QCOMPARE(requestsTo("/api/v1/auth/refresh"), 2);
+        } else {
+            QVERIFY(!token);
+            QVERIFY(!m_vault->stored);
+            QVERIFY(!test::awaitTask(m_client->getAccessToken()));
+            QCOMPARE(requestsTo("/api/v1/auth/refresh"), 1);
+        }
+        QCOMPARE(requestsTo("/api/v1/auth/logout"), 0);
+    }
+
+    void nothingStoredMeansNoTokenAndNoRequest() {
+        QVERIFY(!test::awaitTask(m_client->getAccessToken()));
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void passwordLoginInstallsTokens() {
+        route(QStringLiteral("/api/v1/auth/password"), [](const Request &) {
+            return json(200, tokens(QStringLiteral("access-p"), QStringLiteral("refresh-p")));
+        });
+        const QJsonObject user =
+            test::awaitTask(m_client->passwordLogin(QStringLiteral("ann"), QStringLiteral("secret")));
+        QCOMPARE(user.value(QStringLiteral("id")).toString(), QStringLiteral("u1"));
+        QCOMPARE(m_vault->stored, QStringLiteral("refresh-p"));
+        QCOMPARE(test::awaitTask(m_client->getAccessToken()), QStringLiteral("access-p"));
+        QCOMPARE(m_server->requests().size(), 1);
+    }
+
+    void passwordRefusalNamesTheServersCode_data() {
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("server code") << QJsonObject{{QStringLiteral("error"),
+                                                     QStringLiteral("INVALID_CREDENTIALS")}}
+                                     << QStringLiteral("INVALID_CREDENTIALS");
+        QTest::newRow("no code") << QJsonObject{} << QStringLiteral("PASSWORD_LOGIN_FAILED");
+    }
+    void passwordRefusalNamesTheServersCode() {
+        QFETCH(QJsonObject, body);
+        QFETCH(QString, failure);
+        route(QStringLiteral("/api/v1/auth/password"), [body](const Request &) { return json(401, body); });
+        QCOMPARE(failureOf([&] {
+                     test::awaitTask(m_client->passwordLogin(QStringLiteral("a"), QStringLiteral("b")));
+                 }),
+                 failure);
+    }
+
+    void badTokenAnswerIsRefusedAndRevoked_data() {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<bool>("revoked");
+        QTest::addColumn<QByteArray>("bearer");
+        QTest::newRow("empty access token")
+            << tokens(QString(), QStringLiteral("refresh-x")) << true << QByteArray();
+        QTest::newRow("zero lifetime") << tokens(QStringLiteral("access-x"), QStringLiteral("refresh-x"), 0)
+                                       << true << QByteArray("Bearer access-x");
+        QJsonObject noRefresh = tokens(QStringLiteral("access-x"), QString());
+        noRefresh.remove(QStringLiteral("refreshToken"));
+        QTest::newRow("no refresh token") << noRefresh << false << QByteArray();
+    }
+    void badTokenAnswerIsRefusedAndRevoked() {
+        QFETCH(QJsonObject, answer);
+        QFETCH(bool, revoked);
+        QFETCH(QByteArray, bearer);
+        m_vault->stored = QStringLiteral("refresh-old");
+        route(QStringLiteral("/api/v1/auth/password"),
+              [answer](const Request &) { return json(200, answer); });
+
+        QCOMPARE(failureOf([&] {
+                     test::awaitTask(m_client->passwordLogin(QStringLiteral("a"), QStringLiteral("b")));
+                 }),
+                 QStringLiteral("DEVICE_AUTH_INVALID_RESPONSE"));
+        QCOMPARE(requestsTo("/api/v1/auth/logout"), revoked ? 1 : 0);
+        if (revoked)
+            QCOMPARE(lastRequestTo("/api/v1/auth/logout").header("Authorization").value_or(QByteArray()),
+                     bearer);
+        // Nothing was written, so the store keeps what it had, but the
+        // session does not come back from it.
+        QCOMPARE(m_vault->stored, QStringLiteral("refresh-old"));
+        QVERIFY(m_client->restoreBlocked());
+        QVERIFY(!test::awaitTask(m_client->getAccessToken()));
+        QCOMPARE(requestsTo("/api/v1/auth/refresh"), 0);
+    }
+
+    void refusedVaultWriteFailsTheSignInAndRevokes() {
+        m_vault->setError = QStringLiteral("INVALID_REFRESH_TOKEN");
+        route(QStringLiteral("/api/v1/auth/password"), [](const Request &) {
+            return json(200, tokens(QStringLiteral("access-p"), QStringLiteral("short")));
+        });
+        QCOMPARE(failureOf([&] {
+                     test::awaitTask(m_client->passwordLogin(QStringLiteral("a"), QStringLiteral("b")));
+                 }),
+                 QStringLiteral("INVALID_REFRESH_TOKEN"));
+        QCOMPARE(lastRequestTo("/api/v1/auth/logout").header("Authorization"), QByteArray("Bearer access-p"));
+        QVERIFY(!test::awaitTask(m_client->getAccessToken()));
+    }
+
+    void operationsEndAtTheirLimit() {
+        AuthClient::Limits limits;
+        limits.operation = 20ms;
+        m_client->setLimits(limits);
+        route(QStringLiteral("/api/v1/auth/password"),
+              [](const Request &) { return Answer{.silent = true}; });
+        QCOMPARE(failureOf([&] {
+                     test::awaitTask(m_client->passwordLogin(QStringLiteral("a"), QStringLiteral("b")));
+                 }),
+                 QStringLiteral("DEVICE_AUTH_CANCELLED"));
+    }
+
+    void signOutWithNothingStoredSendsNothing() {
+        const LogoutOutcome outcome = test::awaitTask(m_client->logout());
+        QVERIFY(outcome.localCleared);
+        QVERIFY(outcome.revoked);
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void signOutRevokesBothTokens() {
+        signIn();
+        const LogoutOutcome outcome = test::awaitTask(m_client->logout());
+        QVERIFY(outcome.localCleared && outcome.revoked);
+        QVERIFY(!m_vault->stored);
+        QCOMPARE(lastRequestTo("/api/v1/auth/logout").header("Authorization"), QByteArray("Bearer access-p"));
+        QVERIFY(!test::awaitTask(m_client->getAccessToken()));
+    }
+
+    void failedSignOut_data() {
+        QTest::addColumn<QString>("deleteError");
+        QTest::addColumn<bool>("serverRevokes");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("localCleared");
+        QTest::addColumn<bool>("revoked");
+        QTest::newRow("vault cannot be cleared")
+            << QStringLiteral("KEYRING_DELETE_FAILED") << true
+            << QStringLiteral("DEVICE_LOGOUT_LOCAL_CLEAR_FAILED") << false << true;
+        QTest::newRow("server does not confirm")
+            << QString() << false << QStringLiteral("DEVICE_LOGOUT_REVOKE_FAILED") << true << false;
+    }
+    void failedSignOut() {
+        QFETCH(QString, deleteError);
+        QFETCH(bool, serverRevokes);
+        QFETCH(QString, failure);
+        QFETCH(bool, localCleared);
+        QFETCH(bool, revoked);
+        signIn();
+        m_vault->deleteError = deleteError;
+        route(QStringLiteral("/api/v1/auth/logout"), [serverRevokes](const Request &) {
+            return json(200, {{QStringLiteral("revoked"), serverRevokes}});
+        });
+        try {
+            test::awaitTask(m_client->logout());
+            QFAIL("the sign-out must report what it could not do");
+        } catch (const DeviceLogoutError &error) {
+            QCOMPARE(error.code(), failure);
+            QCOMPARE(error.localCleared(), localCleared);
+            QCOMPARE(error.revoked(), revoked);
+        }
+        // The access token is dropped whatever the vault did.
+        QVERIFY(!test::awaitTask(m_client->getAccessToken()));
+        QCOMPARE(requestsTo("/api/v1/auth/refresh"), 0);
+    }
+
+    void signOutDuringSignInCannotConfirmRevocation() {
+        route(QStringLiteral("/api/v1/auth/password"),
+              [](const Request &) { return Answer{.silent = true}; });
+        test::TaskOutcome<QJsonObject> login(
+            m_client->passwordLogin(QStringLiteral("a"), QStringLiteral("b")));
+        QTRY_COMPARE(requestsTo("/api/v1/auth/password"), 1);
+        QCOMPARE(failureOf([&] { test::awaitTask(m_client->logout()); }),
+                 QStringLiteral("DEVICE_LOGOUT_REVOKE_FAILED"));
+        QTRY_VERIFY(login.done());
+        QCOMPARE(login.failureCode(), QStringLiteral("DEVICE_AUTH_CANCELLED"));
+    }
+
+    void concurrentSignOutsShareOne() {
+        signIn();
+        test::TaskOutcome<LogoutOutcome> first(m_client->logout());
+        QVERIFY(m_client->logoutInProgress());
+        QCOMPARE(failureOf([&] {
+                     test::awaitTask(m_client->passwordLogin(QStringLiteral("a"), QStringLiteral("b")));
+                 }),
+                 QStringLiteral("AUTH_LOGOUT_IN_PROGRESS"));
+        const LogoutOutcome second = test::awaitTask(m_client->logout());
+        QTRY_VERIFY(first.done());
+        QVERIFY(first.value().revoked && second.revoked);
+        QCOMPARE(requestsTo("/api/v1/auth/logout"), 1);
+        QVERIFY(!m_client->logoutInProgress());
+    }
+
+    void exchangeSharesOneRequestPerCode() {
+        routeDeviceStart();
+        int exchanges = 0;
+        route(QStringLiteral("/api/v1/auth/device/token"), [&exchanges](const Request &) {
+            ++exchanges;
+            return exchanges == 1
+                       ? json(202, {})
+                       : json(200, tokens(QStringLiteral("access-d"), QStringLiteral("refresh-d")));
+        });
+        const DeviceFlow flow = test::awaitTask(m_client->startLogin(QStringLiteral("account")));
+        QCOMPARE(flow.deviceCode, QStringLiteral("device-1"));
+        QCOMPARE(test::awaitTask(m_client->exchange(flow.deviceCode)).status,
+                 QStringLiteral("authorization_pending"));
+
+        test::TaskOutcome<ExchangeResult> loop(m_client->exchange(flow.deviceCode));
+        const ExchangeResult button = test::awaitTask(m_client->exchange(flow.deviceCode));
+        QTRY_VERIFY(loop.done());
+        QVERIFY(button.isApproved() && loop.value().isApproved());
+        QCOMPARE(requestsTo("/api/v1/auth/device/token"), 2);
+
+        // The approval is answered again without asking the server, which
+        // would refuse a code it already redeemed.
+        QVERIFY(test::awaitTask(m_client->exchange(flow.deviceCode)).isApproved());
+        QCOMPARE(requestsTo("/api/v1/auth/device/token"), 2);
+        QCOMPARE(test::awaitTask(m_client->getAccessToken()), QStringLiteral("access-d"));
+    }
+
+    void cancellingAfterApprovalSignsOutAgain() {
+        routeDeviceStart();
+        route(QStringLiteral("/api/v1/auth/device/token"), [](const Request &) {
+            return json(200, tokens(QStringLiteral("access-d"), QStringLiteral("refresh-d")));
+        });
+        AbortController attempt;
+        const DeviceFlow flow =
+            test::awaitTask(m_client->startLogin(QStringLiteral("account"), attempt.signal()));
+        QVERIFY(test::awaitTask(m_client->exchange(flow.deviceCode, attempt.signal())).isApproved());
+        QCOMPARE(m_vault->stored, QStringLiteral("refresh-d"));
+
+        attempt.abort();
+        test::awaitTask(m_client->cancelDeviceLogin(attempt.signal()));
+        QCOMPARE(lastRequestTo("/api/v1/auth/logout").header("Authorization"), QByteArray("Bearer access-d"));
+        QVERIFY(!m_vault->stored);
+        QVERIFY(!test::awaitTask(m_client->getAccessToken()));
+    }
+
+    void cancellingWithoutApprovalKeepsTheSession() {
+        signIn();
+        AbortController unrelated;
+        unrelated.abort();
+        test::awaitTask(m_client->cancelDeviceLogin(unrelated.signal()));
+        QCOMPARE(requestsTo("/api/v1/auth/logout"), 0);
+        QCOMPARE(test::awaitTask(m_client->getAccessToken()), QStringLiteral("access-p"));
+    }
+
+    void newerAttemptCancelsOlderCodes() {
+        routeDeviceStart();
+        const DeviceFlow older = test::awaitTask(m_client->startLogin(QStringLiteral("account")));
+        test::awaitTask(m_client->startLogin(QStringLiteral("google")));
+        QCOMPARE(failureOf([&] { test::awaitTask(m_client->exchange(older.deviceCode)); }),
+                 QStringLiteral("DEVICE_AUTH_CANCELLED"));
+        QCOMPARE(requestsTo("/api/v1/auth/device/token"), 0);
+        QCOMPARE(lastRequestTo("/api/v1/auth/device/start").path(),
+                 QStringLiteral("/api/v1/auth/device/start"));
+    }
+
+    void issuedCodesAreCapped() {
+        routeDeviceStart();
+        for (int i = 0; i < AuthClient::maxDeviceCodes + 1; ++i)
+            test::awaitTask(m_client->startLogin(QStringLiteral("account")));
+        QCOMPARE(m_client->deviceCodeCount(), AuthClient::maxDeviceCodes);
+        QVERIFY(!m_client->knowsDeviceCode(QStringLiteral("device-1")));
+        QVERIFY(m_client->knowsDeviceCode(QStringLiteral("device-2")));
+        QVERIFY(m_client->knowsDeviceCode(QStringLiteral("device-101")));
+    }
+
+    void perRunStoreKeepsTheTokenUnderItsKey() {
+        SessionStore store;
+        SessionRefreshTokenStore tokens(store);
+        test::awaitTask(tokens.setRefreshToken(QStringLiteral("refresh-s")));
+        QCOMPARE(store.item(QStringLiteral("quolm_client_refresh")), QStringLiteral("refresh-s"));
+        QCOMPARE(test::awaitTask(tokens.getRefreshToken()), QStringLiteral("refresh-s"));
+        test::awaitTask(tokens.clearRefreshToken());
+        QVERIFY(!store.item(QStringLiteral("quolm_client_refresh")));
+        QVERIFY(!test::awaitTask(tokens.getRefreshToken()));
+    }
+
+private:
+    void route(const QString &path, std::function<Answer(const Request &)> answer) {
+        m_routes.insert(path, std::move(answer));
+    }
+
+    void routeDeviceStart() {
+        auto started = std::make_shared<int>(0);
+        route(QStringLiteral("/api/v1/auth/device/start"), [started](const Request &) {
+            ++*started;
+            return json(200, {{QStringLiteral("deviceCode"), QStringLiteral("device-%1").arg(*started)},
+                              {QStringLiteral("userCode"), QStringLiteral("ABCD-EFGH")},
+                              {QStringLiteral("verificationUriComplete"),
+                               QStringLiteral("https://example.com/device")},
+                              {QStringLiteral("expiresInSeconds"), 600},
+                              {QStringLiteral("intervalSeconds"), 5}});
+        });
+    }
+
+    void signIn() {
+        route(QStringLiteral("/api/v1/auth/password"), [](const Request &) {
+            return json(200, tokens(QStringLiteral("access-p"), QStringLiteral("refresh-p")));
+        });
+        test::awaitTask(m_client->passwordLogin(QStringLiteral("ann"), QStringLiteral("secret")));
+    }
+
+    int requestsTo(const char *path) const {
+        const auto &all = m_server->requests();
+        return int(std::count_if(all.cbegin(), all.cend(), [path](const Request &request) {
+            return request.path() == QLatin1String(path);
+        }));
+    }
+
+    Request lastRequestTo(const char *path) const {
+        const auto &all = m_server->requests();
+        for (auto it = all.crbegin(); it != all.crend(); ++it) {
+            if (it->path() == QLatin1String(path))
+                return *it;
+        }
+        return {};
+    }
+
+    SessionStore m_sessionStore;
+    std::unique_ptr<test::ScriptedHttpServer> m_server;
+    QHash<QString, std::function<Answer(const Request &)>> m_routes;
+    std::unique_ptr<CoreApi> m_api;
+    std::unique_ptr<VaultChannel> m_vault;
+    std::unique_ptr<HostBridge> m_bridge;
+    std::unique_ptr<VaultRefreshTokenStore> m_vaultStore;
+    std::unique_ptr<test::ManualClock> m_clock;
+    std::unique_ptr<AuthClient> m_client;
+};
+
+QTEST_GUILESS_MAIN(AuthClientTest)
+#include "tst_authclient.moc"
