@@ -244,8 +244,13 @@ QCoro::Task<QString> AuthClient::applyTokenAnswer(std::shared_ptr<Operation> ope
 QCoro::Task<std::optional<QString>> AuthClient::getAccessToken() {
     if (m_logoutActive || m_restoreBlocked)
         co_return std::nullopt;
-    if (m_accessToken && m_clock.nowMs() < m_accessExpiresAt - m_limits.expiryMargin.count())
-        co_return m_accessToken;
+    if (m_accessToken && m_clock.nowMs() < m_accessExpiresAt - m_limits.expiryMargin.count()) {
+        // Returned through a copy: QCoro's return_value(U &&) moves from any
+        // non-const lvalue named in co_return, which emptied the held token
+        // for the next caller.
+        const std::optional<QString> held = m_accessToken;
+        co_return held;
+    }
     if (m_refreshPromise) {
         // Every caller shares the one refresh: the token rotates on each
         // answer, so a second refresh would present an already used token.
@@ -287,14 +292,12 @@ QCoro::Task<std::optional<QString>> AuthClient::refresh() {
         // The token was refused: the customer has to sign in again. A store
         // that cannot forget it does not make it usable again, so the
         // session ends here either way.
-        bool clearFailed = false;
         try {
             auto cleared = m_storeQueue.run([store] { return store->clearRefreshToken(); }, signal);
             co_await std::move(cleared);
         } catch (...) {
-            clearFailed = true;
+            // Dropped from memory below all the same.
         }
-        Q_UNUSED(clearFailed);
         checkCurrent(*operation);
         forgetTokens();
         m_restoreBlocked = true;
@@ -363,8 +366,11 @@ QCoro::Task<ExchangeResult> AuthClient::exchange(QString deviceCode, AbortSignal
     // The check button and the polling loop may both ask about one approval:
     // the second must see it, not a fresh exchange the server would refuse.
     if (m_completedExchange && m_completedExchange->deviceCode == deviceCode &&
-        m_completedExchange->epoch == m_epoch)
-        co_return m_completedExchange->result;
+        m_completedExchange->epoch == m_epoch) {
+        // A copy, so co_return cannot move the kept result away.
+        const ExchangeResult completed = m_completedExchange->result;
+        co_return completed;
+    }
 
     const auto running = m_deviceExchanges.constFind(deviceCode);
     if (running != m_deviceExchanges.constEnd() && running->epoch == m_epoch && !running->result.settled()) {

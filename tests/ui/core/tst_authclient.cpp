@@ -176,6 +176,8 @@ private Q_SLOTS:
             test::awaitTask(m_client->passwordLogin(QStringLiteral("ann"), QStringLiteral("secret")));
         QCOMPARE(user.value(QStringLiteral("id")).toString(), QStringLiteral("u1"));
         QCOMPARE(m_vault->stored, QStringLiteral("refresh-p"));
+        // Handed out again and again from memory, without a refresh.
+        QCOMPARE(test::awaitTask(m_client->getAccessToken()), QStringLiteral("access-p"));
         QCOMPARE(test::awaitTask(m_client->getAccessToken()), QStringLiteral("access-p"));
         QCOMPARE(m_server->requests().size(), 1);
     }
@@ -360,6 +362,7 @@ private Q_SLOTS:
 
         // The approval is answered again without asking the server, which
         // would refuse a code it already redeemed.
+        QVERIFY(test::awaitTask(m_client->exchange(flow.deviceCode)).isApproved());
         QVERIFY(test::awaitTask(m_client->exchange(flow.deviceCode)).isApproved());
         QCOMPARE(requestsTo("/api/v1/auth/device/token"), 2);
         QCOMPARE(test::awaitTask(m_client->getAccessToken()), QStringLiteral("access-d"));

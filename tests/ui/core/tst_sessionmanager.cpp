@@ -1,0 +1,213 @@
+#include "common/Failure.h"
+#include "support/AwaitTask.h"
+#include "support/ManualClock.h"
+#include "support/ScriptedHttpServer.h"
+#include "support/TaskOutcome.h"
+#include "ui/core/ClientConfig.h"
+#include "ui/core/CoreApi.h"
+#include "ui/core/HostBridge.h"
+#include "ui/core/SessionManager.h"
+#include "ui/core/SessionRefreshTokenStore.h"
+#include "ui/core/SessionStore.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace quolm;
+using namespace quolm::ui;
+using namespace std::chrono_literals;
+using Answer = test::ScriptedHttpServer::Answer;
+using Request = test::ScriptedHttpServer::Request;
+
+namespace {
+
+Answer json(int status, const QJsonObject &body) {
+    return Answer{status, {}, QJsonDocument(body).toJson(QJsonDocument::Compact)};
+}
+
+Answer approved() {
+    return json(200, {{QStringLiteral("accessToken"), QStringLiteral("access-d")},
+                      {QStringLiteral("refreshToken"), QStringLiteral("refresh-d")},
+                      {QStringLiteral("accessExpiresInSeconds"), 900},
+                      {QStringLiteral("user"), QJsonObject{}}});
+}
+
+QString failureOf(const std::function<void()> &call) {
+    try {
+        call();
+    } catch (const Failure &failure) {
+        return failure.code();
+    }
+    return {};
+}
+
+} // namespace
+
+class SessionManagerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        m_server = std::make_unique<test::ScriptedHttpServer>();
+        QVERIFY(m_server->listen());
+        m_routes.clear();
+        m_server->setHandler([this](const Request &request) {
+            const auto route = m_routes.constFind(request.path());
+            return route == m_routes.constEnd() ? Answer{404, {}, "{}"} : (*route)(request);
+        });
+        ClientConfig config;
+        config.coreApiBase = m_server->baseUrl().toString();
+        m_api = CoreApi::create(config, m_sessionStore);
+        m_tokens = std::make_unique<SessionRefreshTokenStore>(m_sessionStore);
+        m_bridge = std::make_unique<HostBridge>(nullptr, QStringLiteral("main"));
+        m_clock = std::make_unique<test::ManualClock>();
+        m_opened.clear();
+        route(QStringLiteral("/api/v1/auth/device/start"), [](const Request &) {
+            return json(200,
+                        {{QStringLiteral("deviceCode"), QStringLiteral("device-1")},
+                         {QStringLiteral("userCode"), QStringLiteral("ABCD-EFGH")},
+                         {QStringLiteral("verificationUriComplete"), QStringLiteral("https://example.com/d")},
+                         {QStringLiteral("expiresInSeconds"), 600},
+                         {QStringLiteral("intervalSeconds"), 0}});
+        });
+        route(QStringLiteral("/api/v1/auth/logout"), [](const Request &) {
+            return json(200, {{QStringLiteral("revoked"), true}});
+        });
+    }
+
+    void cleanup() {
+        m_session.reset();
+        m_api.reset();
+        m_sessionStore.removeItem(QStringLiteral("quolm_client_refresh"));
+    }
+
+    void theFactoryPicksTheDevelopmentProfileForLoopback() {
+        const auto session = SessionManager::create(*m_api, *m_tokens, *m_bridge, *m_clock);
+        QVERIFY(session->developmentProfile());
+    }
+
+    void pollsUntilTheWebsiteApproves() {
+        makeSession(false);
+        int polls = 0;
+        route(QStringLiteral("/api/v1/auth/device/token"),
+              [&polls](const Request &) { return ++polls < 3 ? json(202, {}) : approved(); });
+        QList<DeviceFlow> flows;
+        const QString token = test::awaitTask(m_session->beginLogin(
+            QStringLiteral("google"), [&flows](const DeviceFlow &flow) { flows.append(flow); }));
+        QCOMPARE(token, QStringLiteral("access-d"));
+        QCOMPARE(flows.size(), 1);
+        QCOMPARE(flows.first().userCode, QStringLiteral("ABCD-EFGH"));
+        QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/d"))});
+        QCOMPARE(requestsTo("/api/v1/auth/device/token"), 3);
+        QVERIFY(!m_session->loginRunning());
+        QCOMPARE(test::awaitTask(m_session->restoreToken()), QStringLiteral("access-d"));
+    }
+
+    void theDeadlineEndsTheAttempt() {
+        makeSession(false);
+        route(QStringLiteral("/api/v1/auth/device/token"), [this](const Request &) {
+            m_clock->advance(400'000);
+            return json(202, {});
+        });
+        QCOMPARE(failureOf([&] { test::awaitTask(m_session->beginLogin()); }),
+                 QStringLiteral("DEVICE_AUTH_EXPIRED"));
+        QCOMPARE(requestsTo("/api/v1/auth/device/token"), 2);
+    }
+
+    void aSecondLoginJoinsTheFirst() {
+        makeSession(false);
+        int polls = 0;
+        route(QStringLiteral("/api/v1/auth/device/token"),
+              [&polls](const Request &) { return ++polls < 2 ? json(202, {}) : approved(); });
+        test::TaskOutcome<QString> first(m_session->beginLogin(QStringLiteral("account")));
+        const QString second = test::awaitTask(m_session->beginLogin(QStringLiteral("google")));
+        QTRY_VERIFY(first.done());
+        QCOMPARE(first.value(), second);
+        QCOMPARE(requestsTo("/api/v1/auth/device/start"), 1);
+    }
+
+    void theCheckButtonFinishesTheLoopWithoutASecondExchange() {
+        makeSession(false);
+        m_session->setMinimumPollInterval(200ms);
+        route(QStringLiteral("/api/v1/auth/device/token"), [](const Request &) { return approved(); });
+        bool flowShown = false;
+        test::TaskOutcome<QString> loop(m_session->beginLogin(
+            QStringLiteral("account"), [&flowShown](const DeviceFlow &) { flowShown = true; }));
+        QTRY_VERIFY(flowShown);
+        QVERIFY(test::awaitTask(m_session->checkLogin()).isApproved());
+        QTRY_VERIFY(loop.done());
+        QCOMPARE(loop.value(), QStringLiteral("access-d"));
+        QCOMPARE(requestsTo("/api/v1/auth/device/token"), 1);
+    }
+
+    void checkingWithoutAFlowIsRefused() {
+        makeSession(false);
+        QCOMPARE(failureOf([&] { test::awaitTask(m_session->checkLogin()); }),
+                 QStringLiteral("DEVICE_AUTH_NOT_STARTED"));
+    }
+
+    void cancellingStopsThePolling() {
+        makeSession(false);
+        route(QStringLiteral("/api/v1/auth/device/token"), [](const Request &) { return json(202, {}); });
+        test::TaskOutcome<QString> loop(m_session->beginLogin());
+        QTRY_VERIFY(requestsTo("/api/v1/auth/device/token") >= 1);
+        test::awaitTask(m_session->cancelLogin());
+        QTRY_VERIFY(loop.done());
+        QCOMPARE(loop.failureCode(), QStringLiteral("DEVICE_AUTH_CANCELLED"));
+        QVERIFY(!test::awaitTask(m_session->restoreToken()));
+    }
+
+    void developmentProfile_data() {
+        QTest::addColumn<int>("exchangeStatus");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("approved") << 200 << QString();
+        QTest::newRow("still pending") << 202 << QStringLiteral("DEV_DEVICE_EXCHANGE_NOT_APPROVED");
+    }
+    void developmentProfile() {
+        QFETCH(int, exchangeStatus);
+        QFETCH(QString, failure);
+        makeSession(true);
+        route(QStringLiteral("/api/v1/auth/device/dev-approve"),
+              [](const Request &) { return json(200, {}); });
+        route(QStringLiteral("/api/v1/auth/device/token"), [exchangeStatus](const Request &) {
+            return exchangeStatus == 200 ? approved() : json(202, {});
+        });
+        QCOMPARE(failureOf([&] { test::awaitTask(m_session->beginLogin()); }), failure);
+        QCOMPARE(requestsTo("/api/v1/auth/device/dev-approve"), 1);
+        QVERIFY(m_opened.isEmpty());
+    }
+
+private:
+    void makeSession(bool developmentProfile) {
+        m_session =
+            std::make_unique<SessionManager>(*m_api, *m_tokens, *m_bridge, *m_clock, developmentProfile);
+        m_session->setMinimumPollInterval(1ms);
+        m_session->setPageOpener([this](QUrl url) -> QCoro::Task<> {
+            m_opened.append(url);
+            co_return;
+        });
+    }
+
+    void route(const QString &path, std::function<Answer(const Request &)> answer) {
+        m_routes.insert(path, std::move(answer));
+    }
+
+    int requestsTo(const char *path) const {
+        const auto &all = m_server->requests();
+        return int(std::count_if(all.cbegin(), all.cend(), [path](const Request &request) {
+            return request.path() == QLatin1String(path);
+        }));
+    }
+
+    SessionStore m_sessionStore;
+    std::unique_ptr<test::ScriptedHttpServer> m_server;
+    QHash<QString, std::function<Answer(const Request &)>> m_routes;
+    std::unique_ptr<CoreApi> m_api;
+    std::unique_ptr<SessionRefreshTokenStore> m_tokens;
+    std::unique_ptr<HostBridge> m_bridge;
+    std::unique_ptr<test::ManualClock> m_clock;
+    std::unique_ptr<SessionManager> m_session;
+    QList<QUrl> m_opened;
+};
+
+QTEST_GUILESS_MAIN(SessionManagerTest)
+#include "tst_sessionmanager.moc"
