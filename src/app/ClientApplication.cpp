@@ -1,6 +1,7 @@
 #include "app/ClientApplication.h"
 
 #include "app/FirstPaintProbe.h"
+#include "app/MainUi.h"
 #include "common/Failure.h"
 #include "common/WindowLabels.h"
 #include "host/ApplicationContext.h"
@@ -31,8 +32,15 @@ void fatal(const char *what, const QString &reason) {
 
 // The UI layer's entry: the page a window shows, with its bridge to the Host.
 void loadMainUi(host::HostWindow &window, HostChannel *channel) {
-    new ui::HostBridge(channel, labels::main, &window);
-    window.setPage(new ui::StartPage);
+    auto *bridge = new ui::HostBridge(channel, labels::main, &window);
+    try {
+        window.setPage(new MainUi(*bridge, host::HostConfig::fromBuild().websiteOrigin.host()));
+    } catch (...) {
+        // An unusable API base: the branded start page stays and the reason
+        // is printed.
+        fatal("cannot start the sign-in", currentFailureCode());
+        window.setPage(new ui::StartPage);
+    }
 }
 
 // An overlay window's UI layer: the overlay panel of the kind the Host marked

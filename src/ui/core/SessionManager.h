@@ -62,6 +62,10 @@ public:
     QCoro::Task<ExchangeResult> checkLogin();
     QCoro::Task<> cancelLogin();
 
+    // The screen's "open again": the same opener as the attempt used, and
+    // like there a failure to open is ignored.
+    QCoro::Task<> openVerificationPage(QUrl url) { return openPage(std::move(url)); }
+
     bool loginRunning() const { return m_attempt && !m_attempt->settled(); }
 
 private:

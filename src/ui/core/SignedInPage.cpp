@@ -1,0 +1,54 @@
+#include "ui/core/SignedInPage.h"
+
+#include "ui/core/i18n/CurrentLanguage.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quolm::ui {
+
+SignedInPage::SignedInPage(CurrentLanguage &language, QWidget *parent)
+    : QWidget(parent)
+    , m_language(language)
+    , m_name(new QLabel(this))
+    , m_emailLabel(new QLabel(this))
+    , m_email(new QLabel(this))
+    , m_signOut(new QPushButton(this)) {
+    setObjectName(QStringLiteral("signedInPage"));
+    m_name->setObjectName(QStringLiteral("signedInName"));
+    m_email->setObjectName(QStringLiteral("signedInEmail"));
+    m_signOut->setObjectName(QStringLiteral("signOut"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch();
+    layout->addWidget(m_name, 0, Qt::AlignHCenter);
+    layout->addWidget(m_emailLabel, 0, Qt::AlignHCenter);
+    layout->addWidget(m_email, 0, Qt::AlignHCenter);
+    layout->addWidget(m_signOut, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    connect(m_signOut, &QPushButton::clicked, this, &SignedInPage::signOutRequested);
+    connect(&m_language, &CurrentLanguage::changed, this, &SignedInPage::retranslate);
+    retranslate();
+}
+
+void SignedInPage::setUser(const QJsonObject &user) {
+    m_user = user;
+    retranslate();
+}
+
+void SignedInPage::retranslate() {
+    const QString name = m_user.value(QLatin1String("displayName")).toString();
+    const QString email = m_user.value(QLatin1String("email")).toString();
+    m_name->setText(name);
+    m_name->setAccessibleName(name);
+    m_name->setVisible(!name.isEmpty());
+    m_emailLabel->setText(m_language.translate(QStringLiteral("account.email")));
+    m_emailLabel->setVisible(!email.isEmpty());
+    m_email->setText(email);
+    m_email->setAccessibleName(m_emailLabel->text());
+    m_email->setVisible(!email.isEmpty());
+    m_signOut->setText(m_language.translate(QStringLiteral("account.logout")));
+    m_signOut->setAccessibleName(m_signOut->text());
+}
+
+} // namespace quolm::ui
