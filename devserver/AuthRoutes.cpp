@@ -1,5 +1,6 @@
 #include "AuthRoutes.h"
 
+#include "AuthCallLog.h"
 #include "AuthState.h"
 
 #include <QHostAddress>
@@ -48,17 +49,21 @@ RouteGroup::StatusCode signInStatus(const QString &code) {
 
 } // namespace
 
-AuthRoutes::AuthRoutes(AuthState &auth, std::function<QUrl()> origin)
+AuthRoutes::AuthRoutes(AuthState &auth, AuthCallLog &calls, std::function<QUrl()> origin)
     : m_auth(auth)
+    , m_calls(calls)
     , m_origin(std::move(origin)) {}
 
 void AuthRoutes::registerRoutes(QHttpServer &server) {
     using Method = QHttpServerRequest::Method;
     const auto route = [&](const char *path, Method method,
                            QHttpServerResponse (AuthRoutes::*handle)(const QHttpServerRequest &)) {
-        server.route(
-            QString::fromLatin1(path), method,
-            guarded([this, handle](const QHttpServerRequest &request) { return (this->*handle)(request); }));
+        const QString name = QString::fromLatin1(path);
+        server.route(name, method, guarded([this, handle, name](const QHttpServerRequest &request) {
+                         QHttpServerResponse response = (this->*handle)(request);
+                         m_calls.record(name, int(response.statusCode()), response.data());
+                         return response;
+                     }));
     };
     route("/api/v1/auth/providers", Method::Get, &AuthRoutes::providers);
     route("/api/v1/auth/password", Method::Post, &AuthRoutes::password);

@@ -8,6 +8,7 @@
 
 namespace quolm::devserver {
 
+class AuthCallLog;
 class AuthState;
 struct TokenPair;
 
@@ -18,7 +19,8 @@ class AuthRoutes final : public RouteGroup {
 public:
     // origin answers the server's own base URL, which stands in for the
     // website the device authorization page lives on.
-    AuthRoutes(AuthState &auth, std::function<QUrl()> origin);
+    // Every answer is also recorded in calls.
+    AuthRoutes(AuthState &auth, AuthCallLog &calls, std::function<QUrl()> origin);
 
     void registerRoutes(QHttpServer &server) override;
 
@@ -35,6 +37,7 @@ private:
     QHttpServerResponse devApprove(const QHttpServerRequest &request);
 
     AuthState &m_auth;
+    AuthCallLog &m_calls;
     std::function<QUrl()> m_origin;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AuthCallLog.h"
 #include "AuthState.h"
 #include "StoreSettings.h"
 
@@ -40,6 +41,8 @@ public:
     void setStore(const StoreSettings &store) { m_store = store; }
     AuthState &auth() { return m_auth; }
     const AuthState &auth() const { return m_auth; }
+    // Not part of the fixture: a reset keeps the record of what was asked.
+    AuthCallLog &authCalls() { return m_authCalls; }
 
 private:
     QString m_fixturePath;
@@ -48,6 +51,7 @@ private:
     VoiceSettings m_voice;
     StoreSettings m_store;
     AuthState m_auth;
+    AuthCallLog m_authCalls;
 };
 
 } // namespace quolm::devserver

@@ -57,7 +57,7 @@ DevControlRoutes::DevControlRoutes(DemoData &data)
 
 std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
     using Method = QHttpServerRequest::Method;
-    static const std::array<Control, 6> table{{
+    static const std::array<Control, 7> table{{
         {Method::Get, "/dev/", "This list.", &DevControlRoutes::index},
         {Method::Post, "/dev/reset", "Reload the demo state from the fixture file.",
          &DevControlRoutes::reset},
@@ -79,6 +79,10 @@ std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
          "Expire or revoke every token of a kind. Body: {\"action\": \"expire\"|\"revoke\", \"kind\": "
          "\"access\"|\"refresh\"|\"device\"|\"all\"}.",
          &DevControlRoutes::endTokens},
+        {Method::Get, "/dev/auth/calls",
+         "The latest calls to /api/v1/auth/, oldest first: {\"calls\": [{\"path\", \"status\", "
+         "\"error\"?, \"revoked\"?}]}; no token or password is kept.",
+         &DevControlRoutes::authCalls},
     }};
     return table;
 }
@@ -237,6 +241,10 @@ QHttpServerResponse DevControlRoutes::endTokens(const QHttpServerRequest &reques
     else
         return invalidRequest(QStringLiteral("\"action\" must be \"expire\" or \"revoke\""));
     return json({{QStringLiteral("ok"), true}});
+}
+
+QHttpServerResponse DevControlRoutes::authCalls(const QHttpServerRequest &) {
+    return json({{QStringLiteral("calls"), m_data.authCalls().toJson()}});
 }
 
 } // namespace quolm::devserver

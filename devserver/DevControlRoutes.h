@@ -36,6 +36,7 @@ private:
     QHttpServerResponse setStore(const QHttpServerRequest &request);
     QHttpServerResponse setAuth(const QHttpServerRequest &request);
     QHttpServerResponse endTokens(const QHttpServerRequest &request);
+    QHttpServerResponse authCalls(const QHttpServerRequest &request);
 
     DemoData &m_data;
 };

@@ -20,7 +20,8 @@ DevServer::DevServer(DemoData &data) {
     m_groups.push_back(std::make_unique<DevControlRoutes>(data));
     m_groups.push_back(std::make_unique<StoreRoutes>(data, [this] { return baseUrl(); }));
     m_groups.push_back(std::make_unique<WebsitePageRoutes>());
-    m_groups.push_back(std::make_unique<AuthRoutes>(data.auth(), [this] { return baseUrl(); }));
+    m_groups.push_back(
+        std::make_unique<AuthRoutes>(data.auth(), data.authCalls(), [this] { return baseUrl(); }));
     m_groups.push_back(std::make_unique<DesktopAuthPage>(data.auth()));
     for (const auto &group : m_groups)
         group->registerRoutes(m_http);

@@ -40,6 +40,7 @@ MainUi::MainUi(ui::HostBridge &bridge, QString websiteHost, QWidget *parent)
 
     m_stack = new QStackedLayout(this);
     m_screen = new ui::SignInScreen(*m_language, SystemClock::instance(), std::move(websiteHost), this);
+    m_screen->setWindowBarShown(!bridge.insideHost());
     m_signedIn = new ui::SignedInPage(*m_language, this);
     m_stack->addWidget(m_screen);
     m_stack->addWidget(m_signedIn);

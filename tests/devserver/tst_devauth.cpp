@@ -63,6 +63,7 @@ private Q_SLOTS:
 
     void refreshRotatesAndSpendsTheOldToken();
     void refreshUnavailableKeepsTheToken();
+    void callLogKeepsOutcomesButNoSecrets();
     void logoutRevokesTheSession_data();
     void logoutRevokesTheSession();
 
@@ -242,6 +243,32 @@ void TstDevAuth::refreshUnavailableKeepsTheToken() {
     QCOMPARE(refresh(token).status, 503);
     QVERIFY(control("/dev/auth", R"({"refreshUnavailable": false})"));
     QCOMPARE(refresh(token).status, 200);
+}
+
+void TstDevAuth::callLogKeepsOutcomesButNoSecrets() {
+    const QString token = signIn().json()["refreshToken"].toString();
+    QCOMPARE(signIn(QStringLiteral("ann@quolm.test"), QStringLiteral("wrong")).status, 401);
+    const QString rotated = refresh(token).json()["refreshToken"].toString();
+    QCOMPARE(refresh(token).status, 401);
+    QCOMPARE(
+        m_harness.send("POST", QStringLiteral("/api/v1/auth/logout"), compact({{"refreshToken", rotated}}))
+            .status,
+        200);
+    // A reset reloads the accounts but keeps the record of what was asked.
+    QVERIFY(control("/dev/reset", "{}"));
+
+    const HttpAnswer answer = m_harness.send("GET", QStringLiteral("/dev/auth/calls"));
+    QCOMPARE(answer.status, 200);
+    const QJsonArray expected{
+        QJsonObject{{"path", "/api/v1/auth/password"}, {"status", 200}},
+        QJsonObject{{"path", "/api/v1/auth/password"}, {"status", 401}, {"error", "INVALID_CREDENTIALS"}},
+        QJsonObject{{"path", "/api/v1/auth/refresh"}, {"status", 200}},
+        QJsonObject{{"path", "/api/v1/auth/refresh"}, {"status", 401}, {"error", "REFRESH_TOKEN_INVALID"}},
+        QJsonObject{{"path", "/api/v1/auth/logout"}, {"status", 200}, {"revoked", true}},
+    };
+    QCOMPARE(answer.json()["calls"].toArray(), expected);
+    QVERIFY(!answer.body.contains(token.toUtf8()));
+    QVERIFY(!answer.body.contains("wrong"));
 }
 
 void TstDevAuth::logoutRevokesTheSession_data() {

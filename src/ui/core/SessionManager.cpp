@@ -101,7 +101,7 @@ QCoro::Task<QString> SessionManager::runAttempt(QString method, FlowCallback onF
         std::max(m_minimumPollInterval, std::chrono::milliseconds(qint64(flow.intervalSeconds * 1000)));
     while (m_clock.nowMs() < deadline) {
         if (!m_developmentProfile) {
-            auto wait = sleepFor(interval, signal);
+            auto wait = m_pollWait ? m_pollWait(interval, signal) : sleepFor(interval, signal);
             co_await std::move(wait);
         }
         {

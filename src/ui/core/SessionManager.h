@@ -47,8 +47,15 @@ public:
     AuthClient &authClient() { return m_auth; }
     bool developmentProfile() const { return m_developmentProfile; }
 
+    // A server that asks for no pause at all still gets one poll a second.
+    static constexpr std::chrono::milliseconds defaultMinimumPollInterval{1000};
+    // Waits one poll period; a test may stand in to see the period chosen
+    // without sitting through it.
+    using PollWait = std::function<QCoro::Task<>(std::chrono::milliseconds, AbortSignal)>;
+
     // The shortest wait between two polls; tests shorten it.
     void setMinimumPollInterval(std::chrono::milliseconds interval) { m_minimumPollInterval = interval; }
+    void setPollWait(PollWait wait) { m_pollWait = std::move(wait); }
     void setPageOpener(PageOpener opener) { m_openPage = std::move(opener); }
 
     // The current token, or a website sign-in when there is none.
@@ -78,7 +85,8 @@ private:
     const Clock &m_clock;
     AuthClient m_auth;
     bool m_developmentProfile;
-    std::chrono::milliseconds m_minimumPollInterval{1000};
+    std::chrono::milliseconds m_minimumPollInterval = defaultMinimumPollInterval;
+    PollWait m_pollWait;
     PageOpener m_openPage;
 
     std::optional<SharedResult<QString>> m_attempt;

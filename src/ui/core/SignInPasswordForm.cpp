@@ -179,6 +179,14 @@ void SignInPasswordForm::refresh() {
     m_retry->setEnabled(!m_submitting);
     m_account->setEnabled(editable);
     m_password->setEnabled(editable);
+    // The fields stay disabled until the sign-in methods arrive, so the
+    // window's first focus landed elsewhere; once they open, typing should
+    // go straight into the account field, the first time only.
+    if (editable && !m_focusOffered) {
+        m_focusOffered = true;
+        if (!qobject_cast<QLineEdit *>(window()->focusWidget()))
+            m_account->setFocus(Qt::OtherFocusReason);
+    }
     m_toggle->setEnabled(editable);
     m_error->setVisible(m_failureCode.has_value());
     m_submit->setEnabled(canSubmit());

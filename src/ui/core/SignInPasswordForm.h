@@ -51,6 +51,7 @@ private:
     std::optional<SignInMethod> m_method;
     bool m_submitting = false;
     bool m_checkFailed = false;
+    bool m_focusOffered = false;
     std::optional<QString> m_failureCode;
 
     QLabel *m_intro;

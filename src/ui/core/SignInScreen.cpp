@@ -52,9 +52,15 @@ SignInScreen::SignInScreen(CurrentLanguage &language, const Clock &clock, QStrin
     m_deviceBlock = new SignInDeviceBlock(language, clock, websiteHost);
     m_forms = new SignInForms(language, websiteHost);
 
-    auto *layout = new QHBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_windowBar = buildWindowBar();
+    outer->addWidget(m_windowBar);
+    auto *layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    outer->addLayout(layout, 1);
     layout->addWidget(buildStory(websiteHost), 5);
 
     // The card scrolls rather than clipping when large text or a long
@@ -89,6 +95,38 @@ SignInScreen::SignInScreen(CurrentLanguage &language, const Clock &clock, QStrin
 
     retranslate();
     setState(SignInState::SignedOut);
+}
+
+QWidget *SignInScreen::buildWindowBar() {
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("signInWindowBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+
+    auto *lockup = new QSvgWidget(QStringLiteral(":/quolm/brand/wordmark.svg"), bar);
+    lockup->setObjectName(QStringLiteral("signInWindowBarLockup"));
+    lockup->setFixedSize(120, 24);
+    lockup->setAccessibleName(QStringLiteral("Quolm Raruri"));
+
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(16, 8, 16, 8);
+    layout->setSpacing(8);
+    layout->addWidget(lockup);
+    layout->addStretch();
+    // The dots only echo a desktop title bar; they do nothing and carry no
+    // accessible role.
+    const char *dotVariants[] = {"", "", "danger"};
+    for (int i = 0; i < 3; ++i) {
+        auto *dot = new QWidget(bar);
+        dot->setObjectName(QStringLiteral("signInWindowDot%1").arg(i + 1));
+        dot->setProperty("role", QStringLiteral("windowDot"));
+        dot->setProperty("variant", QString::fromLatin1(dotVariants[i]));
+        dot->setAttribute(Qt::WA_StyledBackground);
+        dot->setFixedSize(10, 10);
+        dot->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(dot);
+    }
+    bar->hide();
+    return bar;
 }
 
 QWidget *SignInScreen::buildStory(const QString &websiteHost) {
@@ -187,6 +225,10 @@ QWidget *SignInScreen::buildCard() {
 
 SignInPasswordForm *SignInScreen::passwordForm() const {
     return m_forms->passwordForm();
+}
+
+void SignInScreen::setWindowBarShown(bool shown) {
+    m_windowBar->setVisible(shown);
 }
 
 void SignInScreen::setState(SignInState state) {

@@ -31,6 +31,10 @@ public:
     void setState(SignInState state);
     SignInState state() const { return m_state; }
 
+    // Inside the Host the window is native and already carries the product's
+    // frame; run alone (--no-host) the screen draws its own brand bar.
+    void setWindowBarShown(bool shown);
+
     SignInForms *forms() const { return m_forms; }
     SignInPasswordForm *passwordForm() const;
     SignInDeviceBlock *deviceBlock() const { return m_deviceBlock; }
@@ -46,12 +50,15 @@ Q_SIGNALS:
     void checkRequested();
 
 private:
+    QWidget *buildWindowBar();
     QWidget *buildStory(const QString &websiteHost);
     QWidget *buildCard();
     void retranslate();
 
     CurrentLanguage &m_language;
     SignInState m_state = SignInState::SignedOut;
+
+    QWidget *m_windowBar;
 
     QLabel *m_desktopLabel;
     QLabel *m_valueTitle;

@@ -125,6 +125,58 @@ private Q_SLOTS:
         QCOMPARE(requestsTo("/api/v1/auth/device/start"), 1);
     }
 
+    void pollPeriod_data() {
+        QTest::addColumn<double>("intervalSeconds");
+        QTest::addColumn<int>("floorMs"); // 0 keeps the production floor
+        QTest::addColumn<int>("periodMs");
+        QTest::newRow("no interval, production floor") << 0.0 << 0 << 1000;
+        QTest::newRow("half a second, production floor") << 0.5 << 0 << 1000;
+        QTest::newRow("longer interval wins over the floor") << 3.0 << 0 << 3000;
+        QTest::newRow("no interval, shortened floor") << 0.0 << 5 << 5;
+        QTest::newRow("interval wins over a shortened floor") << 2.0 << 5 << 2000;
+    }
+    void pollPeriod() {
+        QFETCH(double, intervalSeconds);
+        QFETCH(int, floorMs);
+        QFETCH(int, periodMs);
+        QCOMPARE(SessionManager::defaultMinimumPollInterval, 1000ms);
+        m_session = std::make_unique<SessionManager>(*m_api, *m_tokens, *m_bridge, *m_clock, false);
+        if (floorMs > 0)
+            m_session->setMinimumPollInterval(std::chrono::milliseconds(floorMs));
+        m_session->setPageOpener([](QUrl) -> QCoro::Task<> { co_return; });
+        // The wait moves the manual clock by the period asked for, so the
+        // poll times below are exactly what the loop chose.
+        QList<std::chrono::milliseconds> waits;
+        m_session->setPollWait([this, &waits](std::chrono::milliseconds delay, AbortSignal) -> QCoro::Task<> {
+            waits.append(delay);
+            m_clock->advance(delay.count());
+            co_return;
+        });
+        route(QStringLiteral("/api/v1/auth/device/start"), [intervalSeconds](const Request &) {
+            return json(200,
+                        {{QStringLiteral("deviceCode"), QStringLiteral("device-1")},
+                         {QStringLiteral("userCode"), QStringLiteral("ABCD-EFGH")},
+                         {QStringLiteral("verificationUriComplete"), QStringLiteral("https://example.com/d")},
+                         {QStringLiteral("expiresInSeconds"), 600},
+                         {QStringLiteral("intervalSeconds"), intervalSeconds}});
+        });
+        const qint64 started = m_clock->nowMs();
+        QList<qint64> polledAt;
+        route(QStringLiteral("/api/v1/auth/device/token"), [this, &polledAt](const Request &) {
+            polledAt.append(m_clock->nowMs());
+            return polledAt.size() < 4 ? json(202, {}) : approved();
+        });
+
+        QCOMPARE(test::awaitTask(m_session->beginLogin()), QStringLiteral("access-d"));
+        QCOMPARE(waits, QList<std::chrono::milliseconds>(4, std::chrono::milliseconds(periodMs)));
+        QCOMPARE(polledAt.size(), 4);
+        qint64 previous = started;
+        for (const qint64 at : polledAt) {
+            QCOMPARE(at - previous, qint64(periodMs));
+            previous = at;
+        }
+    }
+
     void theCheckButtonFinishesTheLoopWithoutASecondExchange() {
         makeSession(false);
         m_session->setMinimumPollInterval(200ms);

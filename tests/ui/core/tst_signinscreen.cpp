@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -92,6 +93,8 @@ private Q_SLOTS:
     void centreFollowsState();
     void languageSelectorSwitchesTheLanguage();
     void everyControlHasAnAccessibleName();
+    void brandBarOnlyOutsideTheHost_data();
+    void brandBarOnlyOutsideTheHost();
 
     void expiryAndCountdown_data();
     void expiryAndCountdown();
@@ -189,6 +192,49 @@ void TestSignInScreen::everyControlHasAnAccessibleName() {
     QCOMPARE(
         QAccessible::queryAccessibleInterface(s.find<QLineEdit>("signInPassword"))->text(QAccessible::Name),
         QStringLiteral("Password"));
+}
+
+void TestSignInScreen::brandBarOnlyOutsideTheHost_data() {
+    QTest::addColumn<bool>("insideHost");
+    QTest::newRow("inside the Host") << true;
+    QTest::newRow("--no-host") << false;
+}
+
+void TestSignInScreen::brandBarOnlyOutsideTheHost() {
+    QFETCH(bool, insideHost);
+    Screen s;
+    auto *bar = s.find<QWidget>("signInWindowBar");
+    // A screen nobody configured is the Host's native window.
+    QVERIFY(!bar->isVisible());
+    s.screen->setWindowBarShown(!insideHost);
+    QCOMPARE(bar->isVisible(), !insideHost);
+    if (insideHost) {
+        // Hidden, it takes no room: the story starts at the top edge.
+        QCOMPARE(s.find<QWidget>("signInStory")->geometry().top(), 0);
+        return;
+    }
+    QCOMPARE(bar->geometry().top(), 0);
+    QVERIFY(s.find<QWidget>("signInStory")->geometry().top() >= bar->geometry().bottom());
+
+    auto *lockup = s.find<QWidget>("signInWindowBarLockup");
+    QVERIFY(lockup->isVisible());
+    QCOMPARE(QAccessible::queryAccessibleInterface(lockup)->text(QAccessible::Name),
+             QStringLiteral("Quolm Raruri"));
+    const QStringList variants{QString(), QString(), QStringLiteral("danger")};
+    for (int i = 0; i < 3; ++i) {
+        auto *dot = s.find<QWidget>(qPrintable(QStringLiteral("signInWindowDot%1").arg(i + 1)));
+        QVERIFY(dot->isVisible());
+        QCOMPARE(dot->property("variant").toString(), variants[i]);
+        QCOMPARE(dot->focusPolicy(), Qt::NoFocus);
+    }
+    // The theme paints the last dot in the danger colour, the others not.
+    const QImage image = bar->grab().toImage();
+    const auto centreOf = [&](int i) {
+        const QWidget *dot = s.find<QWidget>(qPrintable(QStringLiteral("signInWindowDot%1").arg(i)));
+        return image.pixelColor(dot->geometry().center() * image.devicePixelRatio());
+    };
+    QCOMPARE(centreOf(3), QColor(0xF0, 0x52, 0x4F));
+    QVERIFY(centreOf(1) != QColor(0xF0, 0x52, 0x4F));
 }
 
 void TestSignInScreen::expiryAndCountdown_data() {

@@ -1,0 +1,332 @@
+// A person signs in to the real client against the real stand-in services:
+// typing on a real X server, the session kept in a real Secret Service, and
+// every outcome read back from the services' record of what the client asked.
+
+#include "X11WindowClose.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The development build's core API origin.
+constexpr quint16 servicesPort = 8787;
+const QString servicesOrigin = QStringLiteral("http://127.0.0.1:8787");
+constexpr int stepMs = 30000;
+
+struct Call {
+    QString path;
+    int status = 0;
+    bool revoked = false;
+};
+
+} // namespace
+
+class TestSignInEndToEnd : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    // In order: each step starts from where the previous one left the client.
+    void signInByTyping();
+    void sessionSurvivesARestart();
+    void signOutRevokesTheSession();
+
+private:
+    void startKeyring();
+    void startServices();
+    void startClient();
+    void closeClient();
+    static void stop(QProcess &process);
+
+    // The sign-in service's calls since the server started, oldest first.
+    QList<Call> calls();
+    // Waits until a call to path with that status shows up after the first
+    // `after` calls; the index of the match, or -1 at the deadline.
+    int waitForCall(const QString &path, int status, qsizetype after);
+    static int indexOf(const QList<Call> &calls, const QString &path, int status, qsizetype after);
+
+    // xdotool with a deadline; its standard output, or nullopt on failure.
+    std::optional<QByteArray> xdotool(const QStringList &arguments);
+    QStringList windowsNamed(const QString &pattern);
+    void focusAndType(const QString &window, const QList<QStringList> &steps);
+
+    QTemporaryDir m_home;
+    QProcessEnvironment m_env;
+    QProcess m_keyring;
+    QProcess m_services;
+    QProcess m_client;
+    QString m_window;
+    QNetworkAccessManager m_network;
+};
+
+void TestSignInEndToEnd::initTestCase() {
+    QVERIFY(m_home.isValid());
+    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under xvfb-run: the test types on a real X server");
+    // Nothing the client or the keyring keeps may reach the real user's home.
+    const QDir home(m_home.path());
+    QVERIFY(home.mkpath(QStringLiteral("run")));
+    QVERIFY(QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    m_env = QProcessEnvironment::systemEnvironment();
+    m_env.insert(QStringLiteral("HOME"), home.path());
+    m_env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    m_env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_network.setProxy(QNetworkProxy::NoProxy);
+    startKeyring();
+    startServices();
+}
+
+void TestSignInEndToEnd::cleanupTestCase() {
+    stop(m_client);
+    stop(m_services);
+    stop(m_keyring);
+}
+
+void TestSignInEndToEnd::stop(QProcess &process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000))
+        process.kill();
+    process.waitForFinished();
+}
+
+void TestSignInEndToEnd::startKeyring() {
+    m_keyring.setProcessEnvironment(m_env);
+    m_keyring.setProcessChannelMode(QProcess::MergedChannels);
+    // --unlock creates the login keyring with the password read from stdin
+    // and leaves it unlocked, so no prompt is ever needed.
+    m_keyring.start(
+        QStringLiteral("gnome-keyring-daemon"),
+        {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+    if (!m_keyring.waitForStarted())
+        QFAIL(qPrintable(QStringLiteral("cannot start gnome-keyring-daemon (package gnome-keyring): ") +
+                         m_keyring.errorString()));
+    m_keyring.write("testpassword");
+    m_keyring.closeWriteChannel();
+    const QString secretService = QStringLiteral("org.freedesktop.secrets");
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    QVERIFY2(bus, "no session bus: run the test under dbus-run-session");
+    const bool ready = QTest::qWaitFor(
+        [&] { return bus->isServiceRegistered(secretService) || m_keyring.state() == QProcess::NotRunning; },
+        20000);
+    if (!ready || !bus->isServiceRegistered(secretService))
+        QFAIL(qPrintable(QStringLiteral("gnome-keyring-daemon did not offer the Secret Service: ") +
+                         QString::fromLocal8Bit(m_keyring.readAll())));
+}
+
+void TestSignInEndToEnd::startServices() {
+    {
+        // The client is built for this one port; another server there would
+        // answer in the services' place.
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, servicesPort))
+            QFAIL(qPrintable(QStringLiteral("port %1 on 127.0.0.1 is taken (%2); stop whatever uses it, "
+                                            "e.g. a running `make run`")
+                                 .arg(servicesPort)
+                                 .arg(probe.errorString())));
+    }
+    m_services.setProcessEnvironment(m_env);
+    m_services.start(QStringLiteral(QUOLM_DEVSERVER_BINARY),
+                     {QStringLiteral("--port"), QString::number(servicesPort)});
+    QVERIFY2(m_services.waitForStarted(), qPrintable(m_services.errorString()));
+    const QByteArray expected = "quolm-devserver listening on " + servicesOrigin.toLatin1();
+    QByteArray out;
+    const QDeadlineTimer deadline(stepMs);
+    while (!out.contains('\n') && m_services.state() == QProcess::Running && !deadline.hasExpired()) {
+        m_services.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        out += m_services.readAllStandardOutput();
+    }
+    QVERIFY2(out.trimmed() == expected,
+             qPrintable(QStringLiteral("the services did not come up: ") + QString::fromLocal8Bit(out) +
+                        QString::fromLocal8Bit(m_services.readAllStandardError())));
+}
+
+void TestSignInEndToEnd::startClient() {
+    m_client.setProcessEnvironment(m_env);
+    m_client.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_client.start(QStringLiteral(QUOLM_CLIENT_BINARY), {});
+    QVERIFY2(m_client.waitForStarted(), qPrintable(m_client.errorString()));
+    m_window.clear();
+    const QDeadlineTimer deadline(stepMs);
+    while (!deadline.hasExpired() && m_client.state() == QProcess::Running) {
+        const QStringList windows = windowsNamed(QStringLiteral("^Quolm Raruri$"));
+        if (!windows.isEmpty()) {
+            m_window = windows.first();
+            break;
+        }
+        QTest::qWait(100);
+    }
+    QVERIFY2(!m_window.isEmpty(), "the client's window \"Quolm Raruri\" never appeared");
+}
+
+void TestSignInEndToEnd::closeClient() {
+    QVERIFY(quolm::test::requestX11WindowClose(m_window.toULong()));
+    QVERIFY2(m_client.waitForFinished(stepMs), "the client did not quit when its window was closed");
+    QCOMPARE(m_client.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_client.exitCode(), 0);
+}
+
+QList<Call> TestSignInEndToEnd::calls() {
+    std::unique_ptr<QNetworkReply> reply(
+        m_network.get(QNetworkRequest(QUrl(servicesOrigin + "/dev/auth/calls"))));
+    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, stepMs))
+        return {};
+    QList<Call> result;
+    const QJsonArray list =
+        QJsonDocument::fromJson(reply->readAll()).object()[QLatin1String("calls")].toArray();
+    for (const QJsonValue &entry : list) {
+        const QJsonObject call = entry.toObject();
+        result.append({call[QLatin1String("path")].toString(), call[QLatin1String("status")].toInt(),
+                       call[QLatin1String("revoked")].toBool()});
+    }
+    return result;
+}
+
+int TestSignInEndToEnd::indexOf(const QList<Call> &calls, const QString &path, int status, qsizetype after) {
+    for (qsizetype i = after; i < calls.size(); ++i) {
+        if (calls[i].path == path && calls[i].status == status)
+            return int(i);
+    }
+    return -1;
+}
+
+int TestSignInEndToEnd::waitForCall(const QString &path, int status, qsizetype after) {
+    const QDeadlineTimer deadline(stepMs);
+    while (!deadline.hasExpired()) {
+        const int index = indexOf(calls(), path, status, after);
+        if (index >= 0)
+            return index;
+        QTest::qWait(100);
+    }
+    return -1;
+}
+
+std::optional<QByteArray> TestSignInEndToEnd::xdotool(const QStringList &arguments) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(stepMs)) {
+        process.kill();
+        process.waitForFinished();
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+QStringList TestSignInEndToEnd::windowsNamed(const QString &pattern) {
+    // No match is exit status 1, an empty list here.
+    const std::optional<QByteArray> out = xdotool(
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern});
+    return out ? QString::fromLatin1(*out).split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList{};
+}
+
+void TestSignInEndToEnd::focusAndType(const QString &window, const QList<QStringList> &steps) {
+    // No window manager runs on the bare server, so the window is given the
+    // input focus directly rather than "activated".
+    QVERIFY2(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}),
+             "cannot focus the window");
+    // Qt sees the focus change through its event queue.
+    QTest::qWait(200);
+    for (const QStringList &step : steps)
+        QVERIFY2(xdotool(step), qPrintable(step.join(QLatin1Char(' '))));
+}
+
+void TestSignInEndToEnd::signInByTyping() {
+    startClient();
+    // The fields open once the sign-in methods have arrived.
+    const int methods = waitForCall(QStringLiteral("/api/v1/auth/providers"), 200, 0);
+    QVERIFY2(methods >= 0, "the client never loaded the sign-in methods");
+    QTest::qWait(300);
+
+    const QString delay = QStringLiteral("--delay");
+    focusAndType(m_window,
+                 {
+                     {QStringLiteral("type"), delay, QStringLiteral("20"), QStringLiteral("demo@quolm.test")},
+                     {QStringLiteral("key"), QStringLiteral("Tab")},
+                     {QStringLiteral("type"), delay, QStringLiteral("20"), QStringLiteral("demo-password")},
+                     {QStringLiteral("key"), QStringLiteral("Return")},
+                 });
+    QVERIFY2(waitForCall(QStringLiteral("/api/v1/auth/password"), 200, methods) >= 0,
+             "the typed sign-in never reached the services, or they refused it");
+}
+
+void TestSignInEndToEnd::sessionSurvivesARestart() {
+    QVERIFY2(m_client.state() == QProcess::Running, "the signed-in client is gone");
+    closeClient();
+
+    const qsizetype before = calls().size();
+    startClient();
+    // Nobody types: the refresh token kept in the keyring brings the session back.
+    const int restored = waitForCall(QStringLiteral("/api/v1/auth/refresh"), 200, before);
+    QVERIFY2(restored >= 0, "the restarted client did not renew the stored session");
+    QCOMPARE(indexOf(calls(), QStringLiteral("/api/v1/auth/password"), 200, before), -1);
+}
+
+void TestSignInEndToEnd::signOutRevokesTheSession() {
+    QVERIFY2(m_client.state() == QProcess::Running, "the restored client is gone");
+    const qsizetype before = calls().size();
+    // "Sign out" is the only control on the signed-in page, so it holds the focus.
+    QTest::qWait(300);
+    focusAndType(m_window, {{QStringLiteral("key"), QStringLiteral("space")}});
+
+    QString confirmation;
+    const QDeadlineTimer deadline(stepMs);
+    while (confirmation.isEmpty() && !deadline.hasExpired()) {
+        // The dialog's title is not the window's, so it is found as the
+        // client's other visible window.
+        const std::optional<QByteArray> out =
+            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                     QString::number(m_client.processId())});
+        const QStringList windows =
+            out ? QString::fromLatin1(*out).split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList{};
+        for (const QString &window : windows) {
+            if (window != m_window)
+                confirmation = window;
+        }
+        if (confirmation.isEmpty())
+            QTest::qWait(100);
+    }
+    QVERIFY2(!confirmation.isEmpty(), "no sign-out confirmation appeared");
+    focusAndType(confirmation, {{QStringLiteral("key"), QStringLiteral("Return")}});
+
+    const int logout = waitForCall(QStringLiteral("/api/v1/auth/logout"), 200, before);
+    QVERIFY2(logout >= 0, "the client never told the services it signed out");
+    QVERIFY(calls().at(logout).revoked);
+
+    // The keyring no longer holds a session: the next start asks for a
+    // sign-in instead of renewing one.
+    closeClient();
+    const qsizetype afterLogout = calls().size();
+    startClient();
+    QVERIFY(waitForCall(QStringLiteral("/api/v1/auth/providers"), 200, afterLogout) >= 0);
+    QTest::qWait(500);
+    const QList<Call> later = calls();
+    for (qsizetype i = afterLogout; i < later.size(); ++i)
+        QVERIFY2(later[i].path != QLatin1String("/api/v1/auth/refresh") || later[i].status != 200,
+                 "a session survived the sign-out");
+    closeClient();
+}
+
+QTEST_GUILESS_MAIN(TestSignInEndToEnd)
+#include "tst_signin_e2e.moc"
