@@ -2,8 +2,9 @@
 #include "common/HostChannel.h"
 #include "support/AwaitTask.h"
 #include "support/ManualClock.h"
-#include "support/ScriptedHttpServer.h"
+#include "support/RoutedApiServer.h"
 #include "support/TaskOutcome.h"
+#include "support/TestAnswers.h"
 #include "ui/core/AuthClient.h"
 #include "ui/core/ClientConfig.h"
 #include "ui/core/CoreApi.h"
@@ -13,14 +14,15 @@
 #include "ui/core/SessionStore.h"
 #include "ui/core/VaultRefreshTokenStore.h"
 
-#include <QJsonDocument>
 #include <QTest>
 
 using namespace quolm;
 using namespace quolm::ui;
 using namespace std::chrono_literals;
-using Answer = test::ScriptedHttpServer::Answer;
-using Request = test::ScriptedHttpServer::Request;
+using Answer = test::RoutedApiServer::Answer;
+using Request = test::RoutedApiServer::Request;
+using test::failureCode;
+using test::jsonAnswer;
 
 namespace {
 
@@ -53,24 +55,11 @@ public:
     }
 };
 
-Answer json(int status, const QJsonObject &body) {
-    return Answer{status, {}, QJsonDocument(body).toJson(QJsonDocument::Compact)};
-}
-
 QJsonObject tokens(const QString &access, const QString &refresh, double expiresIn = 60) {
     return QJsonObject{{QStringLiteral("accessToken"), access},
                        {QStringLiteral("refreshToken"), refresh},
                        {QStringLiteral("accessExpiresInSeconds"), expiresIn},
                        {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")}}}};
-}
-
-QString failureOf(const std::function<void()> &call) {
-    try {
-        call();
-    } catch (const Failure &failure) {
-        return failure.code();
-    }
-    return {};
 }
 
 } // namespace
@@ -79,13 +68,8 @@ class AuthClientTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
-        m_server = std::make_unique<test::ScriptedHttpServer>();
+        m_server = std::make_unique<test::RoutedApiServer>();
         QVERIFY(m_server->listen());
-        m_routes.clear();
-        m_server->setHandler([this](const Request &request) {
-            const auto route = m_routes.constFind(request.path());
-            return route == m_routes.constEnd() ? Answer{404, {}, "{}"} : (*route)(request);
-        });
         ClientConfig config;
         config.coreApiBase = m_server->baseUrl().toString();
         m_api = CoreApi::create(config, m_sessionStore);
@@ -94,8 +78,8 @@ private Q_SLOTS:
         m_vaultStore = std::make_unique<VaultRefreshTokenStore>(*m_bridge);
         m_clock = std::make_unique<test::ManualClock>();
         m_client = std::make_unique<AuthClient>(*m_api, *m_vaultStore, *m_clock);
-        route(QStringLiteral("/api/v1/auth/logout"), [](const Request &) {
-            return json(200, {{QStringLiteral("revoked"), true}});
+        m_server->route(QStringLiteral("/api/v1/auth/logout"), [](const Request &) {
+            return jsonAnswer(200, {{QStringLiteral("revoked"), true}});
         });
     }
 
@@ -107,10 +91,10 @@ private Q_SLOTS:
     void nearExpiryCallersShareOneRefresh() {
         m_vault->stored = QStringLiteral("refresh-0");
         int issued = 0;
-        route(QStringLiteral("/api/v1/auth/refresh"), [&issued](const Request &) {
+        m_server->route(QStringLiteral("/api/v1/auth/refresh"), [&issued](const Request &) {
             ++issued;
-            return json(200, tokens(QStringLiteral("access-%1").arg(issued),
-                                    QStringLiteral("refresh-%1").arg(issued)));
+            return jsonAnswer(200, tokens(QStringLiteral("access-%1").arg(issued),
+                                          QStringLiteral("refresh-%1").arg(issued)));
         });
 
         QCOMPARE(test::awaitTask(m_client->getAccessToken()), QStringLiteral("access-1"));
@@ -119,7 +103,7 @@ private Q_SLOTS:
         // Outside the margin the held token is handed out as it is.
         m_clock->advance(29'000);
         QCOMPARE(test::awaitTask(m_client->getAccessToken()), QStringLiteral("access-1"));
-        QCOMPARE(requestsTo("/api/v1/auth/refresh"), 1);
+        QCOMPARE(m_server->requestsTo("/api/v1/auth/refresh"), 1);
 
         m_clock->advance(2'000);
         test::TaskOutcome<std::optional<QString>> first(m_client->getAccessToken());
@@ -127,7 +111,7 @@ private Q_SLOTS:
         QTRY_VERIFY(first.done());
         QCOMPARE(first.value(), QStringLiteral("access-2"));
         QCOMPARE(second, QStringLiteral("access-2"));
-        QCOMPARE(requestsTo("/api/v1/auth/refresh"), 2);
+        QCOMPARE(m_server->requestsTo("/api/v1/auth/refresh"), 2);
         QCOMPARE(m_vault->stored, QStringLiteral("refresh-2"));
     }
 
@@ -145,22 +129,23 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         QFETCH(bool, tokenKept);
         m_vault->stored = QStringLiteral("refresh-0");
-        route(QStringLiteral("/api/v1/auth/refresh"), [status](const Request &) { return json(status, {}); });
+        m_server->route(QStringLiteral("/api/v1/auth/refresh"),
+                        [status](const Request &) { return jsonAnswer(status, {}); });
 
         std::optional<QString> token = QStringLiteral("unset");
-        QCOMPARE(failureOf([&] { token = test::awaitTask(m_client->getAccessToken()); }), failure);
+        QCOMPARE(failureCode([&] { token = test::awaitTask(m_client->getAccessToken()); }), failure);
         if (tokenKept) {
             QCOMPARE(m_vault->stored, QStringLiteral("refresh-0"));
             // Nothing was blocked: the next demand tries again.
-            failureOf([&] { test::awaitTask(m_client->getAccessToken()); });
-            QCOMPARE(requestsTo("/api/v1/auth/refresh"), 2);
+            failureCode([&] { test::awaitTask(m_client->getAccessToken()); });
+            QCOMPARE(m_server->requestsTo("/api/v1/auth/refresh"), 2);
         } else {
             QVERIFY(!token);
             QVERIFY(!m_vault->stored);
             QVERIFY(!test::awaitTask(m_client->getAccessToken()));
-            QCOMPARE(requestsTo("/api/v1/auth/refresh"), 1);
+            QCOMPARE(m_server->requestsTo("/api/v1/auth/refresh"), 1);
         }
-        QCOMPARE(requestsTo("/api/v1/auth/logout"), 0);
+        QCOMPARE(m_server->requestsTo("/api/v1/auth/logout"), 0);
     }
 
     void nothingStoredMeansNoTokenAndNoRequest() {
@@ -169,8 +154,8 @@ private Q_SLOTS:
     }
 
     void passwordLoginInstallsTokens() {
-        route(QStringLiteral("/api/v1/auth/password"), [](const Request &) {
-            return json(200, tokens(QStringLiteral("access-p"), QStringLiteral("refresh-p")));
+        m_server->route(QStringLiteral("/api/v1/auth/password"), [](const Request &) {
+            return jsonAnswer(200, tokens(QStringLiteral("access-p"), QStringLiteral("refresh-p")));
         });
         const QJsonObject user =
             test::awaitTask(m_client->passwordLogin(QStringLiteral("ann"), QStringLiteral("secret")));
@@ -193,8 +178,9 @@ private Q_SLOTS:
     void passwordRefusalNamesTheServersCode() {
         QFETCH(QJsonObject, body);
         QFETCH(QString, failure);
-        route(QStringLiteral("/api/v1/auth/password"), [body](const Request &) { return json(401, body); });
-        QCOMPARE(failureOf([&] {
+        m_server->route(QStringLiteral("/api/v1/auth/password"),
+                        [body](const Request &) { return jsonAnswer(401, body); });
+        QCOMPARE(failureCode([&] {
                      test::awaitTask(m_client->passwordLogin(QStringLiteral("a"), QStringLiteral("b")));
                  }),
                  failure);
@@ -217,35 +203,37 @@ private Q_SLOTS:
         QFETCH(bool, revoked);
         QFETCH(QByteArray, bearer);
         m_vault->stored = QStringLiteral("refresh-old");
-        route(QStringLiteral("/api/v1/auth/password"),
-              [answer](const Request &) { return json(200, answer); });
+        m_server->route(QStringLiteral("/api/v1/auth/password"),
+                        [answer](const Request &) { return jsonAnswer(200, answer); });
 
-        QCOMPARE(failureOf([&] {
+        QCOMPARE(failureCode([&] {
                      test::awaitTask(m_client->passwordLogin(QStringLiteral("a"), QStringLiteral("b")));
                  }),
                  QStringLiteral("DEVICE_AUTH_INVALID_RESPONSE"));
-        QCOMPARE(requestsTo("/api/v1/auth/logout"), revoked ? 1 : 0);
+        QCOMPARE(m_server->requestsTo("/api/v1/auth/logout"), revoked ? 1 : 0);
         if (revoked)
-            QCOMPARE(lastRequestTo("/api/v1/auth/logout").header("Authorization").value_or(QByteArray()),
-                     bearer);
+            QCOMPARE(
+                m_server->lastRequestTo("/api/v1/auth/logout").header("Authorization").value_or(QByteArray()),
+                bearer);
         // Nothing was written, so the store keeps what it had, but the
         // session does not come back from it.
         QCOMPARE(m_vault->stored, QStringLiteral("refresh-old"));
         QVERIFY(m_client->restoreBlocked());
         QVERIFY(!test::awaitTask(m_client->getAccessToken()));
-        QCOMPARE(requestsTo("/api/v1/auth/refresh"), 0);
+        QCOMPARE(m_server->requestsTo("/api/v1/auth/refresh"), 0);
     }
 
     void refusedVaultWriteFailsTheSignInAndRevokes() {
         m_vault->setError = QStringLiteral("INVALID_REFRESH_TOKEN");
-        route(QStringLiteral("/api/v1/auth/password"), [](const Request &) {
-            return json(200, tokens(QStringLiteral("access-p"), QStringLiteral("short")));
+        m_server->route(QStringLiteral("/api/v1/auth/password"), [](const Request &) {
+            return jsonAnswer(200, tokens(QStringLiteral("access-p"), QStringLiteral("short")));
         });
-        QCOMPARE(failureOf([&] {
+        QCOMPARE(failureCode([&] {
                      test::awaitTask(m_client->passwordLogin(QStringLiteral("a"), QStringLiteral("b")));
                  }),
                  QStringLiteral("INVALID_REFRESH_TOKEN"));
-        QCOMPARE(lastRequestTo("/api/v1/auth/logout").header("Authorization"), QByteArray("Bearer access-p"));
+        QCOMPARE(m_server->lastRequestTo("/api/v1/auth/logout").header("Authorization"),
+                 QByteArray("Bearer access-p"));
         QVERIFY(!test::awaitTask(m_client->getAccessToken()));
     }
 
@@ -253,9 +241,9 @@ private Q_SLOTS:
         AuthClient::Limits limits;
         limits.operation = 20ms;
         m_client->setLimits(limits);
-        route(QStringLiteral("/api/v1/auth/password"),
-              [](const Request &) { return Answer{.silent = true}; });
-        QCOMPARE(failureOf([&] {
+        m_server->route(QStringLiteral("/api/v1/auth/password"),
+                        [](const Request &) { return Answer{.silent = true}; });
+        QCOMPARE(failureCode([&] {
                      test::awaitTask(m_client->passwordLogin(QStringLiteral("a"), QStringLiteral("b")));
                  }),
                  QStringLiteral("DEVICE_AUTH_CANCELLED"));
@@ -273,7 +261,8 @@ private Q_SLOTS:
         const LogoutOutcome outcome = test::awaitTask(m_client->logout());
         QVERIFY(outcome.localCleared && outcome.revoked);
         QVERIFY(!m_vault->stored);
-        QCOMPARE(lastRequestTo("/api/v1/auth/logout").header("Authorization"), QByteArray("Bearer access-p"));
+        QCOMPARE(m_server->lastRequestTo("/api/v1/auth/logout").header("Authorization"),
+                 QByteArray("Bearer access-p"));
         QVERIFY(!test::awaitTask(m_client->getAccessToken()));
     }
 
@@ -297,8 +286,8 @@ private Q_SLOTS:
         QFETCH(bool, revoked);
         signIn();
         m_vault->deleteError = deleteError;
-        route(QStringLiteral("/api/v1/auth/logout"), [serverRevokes](const Request &) {
-            return json(200, {{QStringLiteral("revoked"), serverRevokes}});
+        m_server->route(QStringLiteral("/api/v1/auth/logout"), [serverRevokes](const Request &) {
+            return jsonAnswer(200, {{QStringLiteral("revoked"), serverRevokes}});
         });
         try {
             test::awaitTask(m_client->logout());
@@ -310,16 +299,16 @@ private Q_SLOTS:
         }
         // The access token is dropped whatever the vault did.
         QVERIFY(!test::awaitTask(m_client->getAccessToken()));
-        QCOMPARE(requestsTo("/api/v1/auth/refresh"), 0);
+        QCOMPARE(m_server->requestsTo("/api/v1/auth/refresh"), 0);
     }
 
     void signOutDuringSignInCannotConfirmRevocation() {
-        route(QStringLiteral("/api/v1/auth/password"),
-              [](const Request &) { return Answer{.silent = true}; });
+        m_server->route(QStringLiteral("/api/v1/auth/password"),
+                        [](const Request &) { return Answer{.silent = true}; });
         test::TaskOutcome<QJsonObject> login(
             m_client->passwordLogin(QStringLiteral("a"), QStringLiteral("b")));
-        QTRY_COMPARE(requestsTo("/api/v1/auth/password"), 1);
-        QCOMPARE(failureOf([&] { test::awaitTask(m_client->logout()); }),
+        QTRY_COMPARE(m_server->requestsTo("/api/v1/auth/password"), 1);
+        QCOMPARE(failureCode([&] { test::awaitTask(m_client->logout()); }),
                  QStringLiteral("DEVICE_LOGOUT_REVOKE_FAILED"));
         QTRY_VERIFY(login.done());
         QCOMPARE(login.failureCode(), QStringLiteral("DEVICE_AUTH_CANCELLED"));
@@ -329,25 +318,25 @@ private Q_SLOTS:
         signIn();
         test::TaskOutcome<LogoutOutcome> first(m_client->logout());
         QVERIFY(m_client->logoutInProgress());
-        QCOMPARE(failureOf([&] {
+        QCOMPARE(failureCode([&] {
                      test::awaitTask(m_client->passwordLogin(QStringLiteral("a"), QStringLiteral("b")));
                  }),
                  QStringLiteral("AUTH_LOGOUT_IN_PROGRESS"));
         const LogoutOutcome second = test::awaitTask(m_client->logout());
         QTRY_VERIFY(first.done());
         QVERIFY(first.value().revoked && second.revoked);
-        QCOMPARE(requestsTo("/api/v1/auth/logout"), 1);
+        QCOMPARE(m_server->requestsTo("/api/v1/auth/logout"), 1);
         QVERIFY(!m_client->logoutInProgress());
     }
 
     void exchangeSharesOneRequestPerCode() {
         routeDeviceStart();
         int exchanges = 0;
-        route(QStringLiteral("/api/v1/auth/device/token"), [&exchanges](const Request &) {
+        m_server->route(QStringLiteral("/api/v1/auth/device/token"), [&exchanges](const Request &) {
             ++exchanges;
             return exchanges == 1
-                       ? json(202, {})
-                       : json(200, tokens(QStringLiteral("access-d"), QStringLiteral("refresh-d")));
+                       ? jsonAnswer(202, {})
+                       : jsonAnswer(200, tokens(QStringLiteral("access-d"), QStringLiteral("refresh-d")));
         });
         const DeviceFlow flow = test::awaitTask(m_client->startLogin(QStringLiteral("account")));
         QCOMPARE(flow.deviceCode, QStringLiteral("device-1"));
@@ -358,20 +347,20 @@ private Q_SLOTS:
         const ExchangeResult button = test::awaitTask(m_client->exchange(flow.deviceCode));
         QTRY_VERIFY(loop.done());
         QVERIFY(button.isApproved() && loop.value().isApproved());
-        QCOMPARE(requestsTo("/api/v1/auth/device/token"), 2);
+        QCOMPARE(m_server->requestsTo("/api/v1/auth/device/token"), 2);
 
         // The approval is answered again without asking the server, which
         // would refuse a code it already redeemed.
         QVERIFY(test::awaitTask(m_client->exchange(flow.deviceCode)).isApproved());
         QVERIFY(test::awaitTask(m_client->exchange(flow.deviceCode)).isApproved());
-        QCOMPARE(requestsTo("/api/v1/auth/device/token"), 2);
+        QCOMPARE(m_server->requestsTo("/api/v1/auth/device/token"), 2);
         QCOMPARE(test::awaitTask(m_client->getAccessToken()), QStringLiteral("access-d"));
     }
 
     void cancellingAfterApprovalSignsOutAgain() {
         routeDeviceStart();
-        route(QStringLiteral("/api/v1/auth/device/token"), [](const Request &) {
-            return json(200, tokens(QStringLiteral("access-d"), QStringLiteral("refresh-d")));
+        m_server->route(QStringLiteral("/api/v1/auth/device/token"), [](const Request &) {
+            return jsonAnswer(200, tokens(QStringLiteral("access-d"), QStringLiteral("refresh-d")));
         });
         AbortController attempt;
         const DeviceFlow flow =
@@ -381,7 +370,8 @@ private Q_SLOTS:
 
         attempt.abort();
         test::awaitTask(m_client->cancelDeviceLogin(attempt.signal()));
-        QCOMPARE(lastRequestTo("/api/v1/auth/logout").header("Authorization"), QByteArray("Bearer access-d"));
+        QCOMPARE(m_server->lastRequestTo("/api/v1/auth/logout").header("Authorization"),
+                 QByteArray("Bearer access-d"));
         QVERIFY(!m_vault->stored);
         QVERIFY(!test::awaitTask(m_client->getAccessToken()));
     }
@@ -391,7 +381,7 @@ private Q_SLOTS:
         AbortController unrelated;
         unrelated.abort();
         test::awaitTask(m_client->cancelDeviceLogin(unrelated.signal()));
-        QCOMPARE(requestsTo("/api/v1/auth/logout"), 0);
+        QCOMPARE(m_server->requestsTo("/api/v1/auth/logout"), 0);
         QCOMPARE(test::awaitTask(m_client->getAccessToken()), QStringLiteral("access-p"));
     }
 
@@ -399,10 +389,10 @@ private Q_SLOTS:
         routeDeviceStart();
         const DeviceFlow older = test::awaitTask(m_client->startLogin(QStringLiteral("account")));
         test::awaitTask(m_client->startLogin(QStringLiteral("google")));
-        QCOMPARE(failureOf([&] { test::awaitTask(m_client->exchange(older.deviceCode)); }),
+        QCOMPARE(failureCode([&] { test::awaitTask(m_client->exchange(older.deviceCode)); }),
                  QStringLiteral("DEVICE_AUTH_CANCELLED"));
-        QCOMPARE(requestsTo("/api/v1/auth/device/token"), 0);
-        QCOMPARE(lastRequestTo("/api/v1/auth/device/start").path(),
+        QCOMPARE(m_server->requestsTo("/api/v1/auth/device/token"), 0);
+        QCOMPARE(m_server->lastRequestTo("/api/v1/auth/device/start").path(),
                  QStringLiteral("/api/v1/auth/device/start"));
     }
 
@@ -428,49 +418,28 @@ private Q_SLOTS:
     }
 
 private:
-    void route(const QString &path, std::function<Answer(const Request &)> answer) {
-        m_routes.insert(path, std::move(answer));
-    }
-
     void routeDeviceStart() {
         auto started = std::make_shared<int>(0);
-        route(QStringLiteral("/api/v1/auth/device/start"), [started](const Request &) {
+        m_server->route(QStringLiteral("/api/v1/auth/device/start"), [started](const Request &) {
             ++*started;
-            return json(200, {{QStringLiteral("deviceCode"), QStringLiteral("device-%1").arg(*started)},
-                              {QStringLiteral("userCode"), QStringLiteral("ABCD-EFGH")},
-                              {QStringLiteral("verificationUriComplete"),
-                               QStringLiteral("https://example.com/device")},
-                              {QStringLiteral("expiresInSeconds"), 600},
-                              {QStringLiteral("intervalSeconds"), 5}});
+            return jsonAnswer(200, {{QStringLiteral("deviceCode"), QStringLiteral("device-%1").arg(*started)},
+                                    {QStringLiteral("userCode"), QStringLiteral("ABCD-EFGH")},
+                                    {QStringLiteral("verificationUriComplete"),
+                                     QStringLiteral("https://example.com/device")},
+                                    {QStringLiteral("expiresInSeconds"), 600},
+                                    {QStringLiteral("intervalSeconds"), 5}});
         });
     }
 
     void signIn() {
-        route(QStringLiteral("/api/v1/auth/password"), [](const Request &) {
-            return json(200, tokens(QStringLiteral("access-p"), QStringLiteral("refresh-p")));
+        m_server->route(QStringLiteral("/api/v1/auth/password"), [](const Request &) {
+            return jsonAnswer(200, tokens(QStringLiteral("access-p"), QStringLiteral("refresh-p")));
         });
         test::awaitTask(m_client->passwordLogin(QStringLiteral("ann"), QStringLiteral("secret")));
     }
 
-    int requestsTo(const char *path) const {
-        const auto &all = m_server->requests();
-        return int(std::count_if(all.cbegin(), all.cend(), [path](const Request &request) {
-            return request.path() == QLatin1String(path);
-        }));
-    }
-
-    Request lastRequestTo(const char *path) const {
-        const auto &all = m_server->requests();
-        for (auto it = all.crbegin(); it != all.crend(); ++it) {
-            if (it->path() == QLatin1String(path))
-                return *it;
-        }
-        return {};
-    }
-
     SessionStore m_sessionStore;
-    std::unique_ptr<test::ScriptedHttpServer> m_server;
-    QHash<QString, std::function<Answer(const Request &)>> m_routes;
+    std::unique_ptr<test::RoutedApiServer> m_server;
     std::unique_ptr<CoreApi> m_api;
     std::unique_ptr<VaultChannel> m_vault;
     std::unique_ptr<HostBridge> m_bridge;

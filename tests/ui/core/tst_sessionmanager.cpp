@@ -1,8 +1,9 @@
 #include "common/Failure.h"
 #include "support/AwaitTask.h"
 #include "support/ManualClock.h"
-#include "support/ScriptedHttpServer.h"
+#include "support/RoutedApiServer.h"
 #include "support/TaskOutcome.h"
+#include "support/TestAnswers.h"
 #include "ui/core/ClientConfig.h"
 #include "ui/core/CoreApi.h"
 #include "ui/core/HostBridge.h"
@@ -10,35 +11,23 @@
 #include "ui/core/SessionRefreshTokenStore.h"
 #include "ui/core/SessionStore.h"
 
-#include <QJsonDocument>
 #include <QTest>
 
 using namespace quolm;
 using namespace quolm::ui;
 using namespace std::chrono_literals;
-using Answer = test::ScriptedHttpServer::Answer;
-using Request = test::ScriptedHttpServer::Request;
+using Answer = test::RoutedApiServer::Answer;
+using Request = test::RoutedApiServer::Request;
+using test::failureCode;
+using test::jsonAnswer;
 
 namespace {
 
-Answer json(int status, const QJsonObject &body) {
-    return Answer{status, {}, QJsonDocument(body).toJson(QJsonDocument::Compact)};
-}
-
 Answer approved() {
-    return json(200, {{QStringLiteral("accessToken"), QStringLiteral("access-d")},
-                      {QStringLiteral("refreshToken"), QStringLiteral("refresh-d")},
-                      {QStringLiteral("accessExpiresInSeconds"), 900},
-                      {QStringLiteral("user"), QJsonObject{}}});
-}
-
-QString failureOf(const std::function<void()> &call) {
-    try {
-        call();
-    } catch (const Failure &failure) {
-        return failure.code();
-    }
-    return {};
+    return jsonAnswer(200, {{QStringLiteral("accessToken"), QStringLiteral("access-d")},
+                            {QStringLiteral("refreshToken"), QStringLiteral("refresh-d")},
+                            {QStringLiteral("accessExpiresInSeconds"), 900},
+                            {QStringLiteral("user"), QJsonObject{}}});
 }
 
 } // namespace
@@ -47,13 +36,8 @@ class SessionManagerTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
-        m_server = std::make_unique<test::ScriptedHttpServer>();
+        m_server = std::make_unique<test::RoutedApiServer>();
         QVERIFY(m_server->listen());
-        m_routes.clear();
-        m_server->setHandler([this](const Request &request) {
-            const auto route = m_routes.constFind(request.path());
-            return route == m_routes.constEnd() ? Answer{404, {}, "{}"} : (*route)(request);
-        });
         ClientConfig config;
         config.coreApiBase = m_server->baseUrl().toString();
         m_api = CoreApi::create(config, m_sessionStore);
@@ -61,16 +45,16 @@ private Q_SLOTS:
         m_bridge = std::make_unique<HostBridge>(nullptr, QStringLiteral("main"));
         m_clock = std::make_unique<test::ManualClock>();
         m_opened.clear();
-        route(QStringLiteral("/api/v1/auth/device/start"), [](const Request &) {
-            return json(200,
-                        {{QStringLiteral("deviceCode"), QStringLiteral("device-1")},
-                         {QStringLiteral("userCode"), QStringLiteral("ABCD-EFGH")},
-                         {QStringLiteral("verificationUriComplete"), QStringLiteral("https://example.com/d")},
-                         {QStringLiteral("expiresInSeconds"), 600},
-                         {QStringLiteral("intervalSeconds"), 0}});
+        m_server->route(QStringLiteral("/api/v1/auth/device/start"), [](const Request &) {
+            return jsonAnswer(
+                200, {{QStringLiteral("deviceCode"), QStringLiteral("device-1")},
+                      {QStringLiteral("userCode"), QStringLiteral("ABCD-EFGH")},
+                      {QStringLiteral("verificationUriComplete"), QStringLiteral("https://example.com/d")},
+                      {QStringLiteral("expiresInSeconds"), 600},
+                      {QStringLiteral("intervalSeconds"), 0}});
         });
-        route(QStringLiteral("/api/v1/auth/logout"), [](const Request &) {
-            return json(200, {{QStringLiteral("revoked"), true}});
+        m_server->route(QStringLiteral("/api/v1/auth/logout"), [](const Request &) {
+            return jsonAnswer(200, {{QStringLiteral("revoked"), true}});
         });
     }
 
@@ -88,8 +72,8 @@ private Q_SLOTS:
     void pollsUntilTheWebsiteApproves() {
         makeSession(false);
         int polls = 0;
-        route(QStringLiteral("/api/v1/auth/device/token"),
-              [&polls](const Request &) { return ++polls < 3 ? json(202, {}) : approved(); });
+        m_server->route(QStringLiteral("/api/v1/auth/device/token"),
+                        [&polls](const Request &) { return ++polls < 3 ? jsonAnswer(202, {}) : approved(); });
         QList<DeviceFlow> flows;
         const QString token = test::awaitTask(m_session->beginLogin(
             QStringLiteral("google"), [&flows](const DeviceFlow &flow) { flows.append(flow); }));
@@ -97,32 +81,32 @@ private Q_SLOTS:
         QCOMPARE(flows.size(), 1);
         QCOMPARE(flows.first().userCode, QStringLiteral("ABCD-EFGH"));
         QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/d"))});
-        QCOMPARE(requestsTo("/api/v1/auth/device/token"), 3);
+        QCOMPARE(m_server->requestsTo("/api/v1/auth/device/token"), 3);
         QVERIFY(!m_session->loginRunning());
         QCOMPARE(test::awaitTask(m_session->restoreToken()), QStringLiteral("access-d"));
     }
 
     void theDeadlineEndsTheAttempt() {
         makeSession(false);
-        route(QStringLiteral("/api/v1/auth/device/token"), [this](const Request &) {
+        m_server->route(QStringLiteral("/api/v1/auth/device/token"), [this](const Request &) {
             m_clock->advance(400'000);
-            return json(202, {});
+            return jsonAnswer(202, {});
         });
-        QCOMPARE(failureOf([&] { test::awaitTask(m_session->beginLogin()); }),
+        QCOMPARE(failureCode([&] { test::awaitTask(m_session->beginLogin()); }),
                  QStringLiteral("DEVICE_AUTH_EXPIRED"));
-        QCOMPARE(requestsTo("/api/v1/auth/device/token"), 2);
+        QCOMPARE(m_server->requestsTo("/api/v1/auth/device/token"), 2);
     }
 
     void aSecondLoginJoinsTheFirst() {
         makeSession(false);
         int polls = 0;
-        route(QStringLiteral("/api/v1/auth/device/token"),
-              [&polls](const Request &) { return ++polls < 2 ? json(202, {}) : approved(); });
+        m_server->route(QStringLiteral("/api/v1/auth/device/token"),
+                        [&polls](const Request &) { return ++polls < 2 ? jsonAnswer(202, {}) : approved(); });
         test::TaskOutcome<QString> first(m_session->beginLogin(QStringLiteral("account")));
         const QString second = test::awaitTask(m_session->beginLogin(QStringLiteral("google")));
         QTRY_VERIFY(first.done());
         QCOMPARE(first.value(), second);
-        QCOMPARE(requestsTo("/api/v1/auth/device/start"), 1);
+        QCOMPARE(m_server->requestsTo("/api/v1/auth/device/start"), 1);
     }
 
     void pollPeriod_data() {
@@ -152,19 +136,19 @@ private Q_SLOTS:
             m_clock->advance(delay.count());
             co_return;
         });
-        route(QStringLiteral("/api/v1/auth/device/start"), [intervalSeconds](const Request &) {
-            return json(200,
-                        {{QStringLiteral("deviceCode"), QStringLiteral("device-1")},
-                         {QStringLiteral("userCode"), QStringLiteral("ABCD-EFGH")},
-                         {QStringLiteral("verificationUriComplete"), QStringLiteral("https://example.com/d")},
-                         {QStringLiteral("expiresInSeconds"), 600},
-                         {QStringLiteral("intervalSeconds"), intervalSeconds}});
+        m_server->route(QStringLiteral("/api/v1/auth/device/start"), [intervalSeconds](const Request &) {
+            return jsonAnswer(
+                200, {{QStringLiteral("deviceCode"), QStringLiteral("device-1")},
+                      {QStringLiteral("userCode"), QStringLiteral("ABCD-EFGH")},
+                      {QStringLiteral("verificationUriComplete"), QStringLiteral("https://example.com/d")},
+                      {QStringLiteral("expiresInSeconds"), 600},
+                      {QStringLiteral("intervalSeconds"), intervalSeconds}});
         });
         const qint64 started = m_clock->nowMs();
         QList<qint64> polledAt;
-        route(QStringLiteral("/api/v1/auth/device/token"), [this, &polledAt](const Request &) {
+        m_server->route(QStringLiteral("/api/v1/auth/device/token"), [this, &polledAt](const Request &) {
             polledAt.append(m_clock->nowMs());
-            return polledAt.size() < 4 ? json(202, {}) : approved();
+            return polledAt.size() < 4 ? jsonAnswer(202, {}) : approved();
         });
 
         QCOMPARE(test::awaitTask(m_session->beginLogin()), QStringLiteral("access-d"));
@@ -180,7 +164,8 @@ private Q_SLOTS:
     void theCheckButtonFinishesTheLoopWithoutASecondExchange() {
         makeSession(false);
         m_session->setMinimumPollInterval(200ms);
-        route(QStringLiteral("/api/v1/auth/device/token"), [](const Request &) { return approved(); });
+        m_server->route(QStringLiteral("/api/v1/auth/device/token"),
+                        [](const Request &) { return approved(); });
         bool flowShown = false;
         test::TaskOutcome<QString> loop(m_session->beginLogin(
             QStringLiteral("account"), [&flowShown](const DeviceFlow &) { flowShown = true; }));
@@ -188,20 +173,21 @@ private Q_SLOTS:
         QVERIFY(test::awaitTask(m_session->checkLogin()).isApproved());
         QTRY_VERIFY(loop.done());
         QCOMPARE(loop.value(), QStringLiteral("access-d"));
-        QCOMPARE(requestsTo("/api/v1/auth/device/token"), 1);
+        QCOMPARE(m_server->requestsTo("/api/v1/auth/device/token"), 1);
     }
 
     void checkingWithoutAFlowIsRefused() {
         makeSession(false);
-        QCOMPARE(failureOf([&] { test::awaitTask(m_session->checkLogin()); }),
+        QCOMPARE(failureCode([&] { test::awaitTask(m_session->checkLogin()); }),
                  QStringLiteral("DEVICE_AUTH_NOT_STARTED"));
     }
 
     void cancellingStopsThePolling() {
         makeSession(false);
-        route(QStringLiteral("/api/v1/auth/device/token"), [](const Request &) { return json(202, {}); });
+        m_server->route(QStringLiteral("/api/v1/auth/device/token"),
+                        [](const Request &) { return jsonAnswer(202, {}); });
         test::TaskOutcome<QString> loop(m_session->beginLogin());
-        QTRY_VERIFY(requestsTo("/api/v1/auth/device/token") >= 1);
+        QTRY_VERIFY(m_server->requestsTo("/api/v1/auth/device/token") >= 1);
         test::awaitTask(m_session->cancelLogin());
         QTRY_VERIFY(loop.done());
         QCOMPARE(loop.failureCode(), QStringLiteral("DEVICE_AUTH_CANCELLED"));
@@ -218,13 +204,13 @@ private Q_SLOTS:
         QFETCH(int, exchangeStatus);
         QFETCH(QString, failure);
         makeSession(true);
-        route(QStringLiteral("/api/v1/auth/device/dev-approve"),
-              [](const Request &) { return json(200, {}); });
-        route(QStringLiteral("/api/v1/auth/device/token"), [exchangeStatus](const Request &) {
-            return exchangeStatus == 200 ? approved() : json(202, {});
+        m_server->route(QStringLiteral("/api/v1/auth/device/dev-approve"),
+                        [](const Request &) { return jsonAnswer(200, {}); });
+        m_server->route(QStringLiteral("/api/v1/auth/device/token"), [exchangeStatus](const Request &) {
+            return exchangeStatus == 200 ? approved() : jsonAnswer(202, {});
         });
-        QCOMPARE(failureOf([&] { test::awaitTask(m_session->beginLogin()); }), failure);
-        QCOMPARE(requestsTo("/api/v1/auth/device/dev-approve"), 1);
+        QCOMPARE(failureCode([&] { test::awaitTask(m_session->beginLogin()); }), failure);
+        QCOMPARE(m_server->requestsTo("/api/v1/auth/device/dev-approve"), 1);
         QVERIFY(m_opened.isEmpty());
     }
 
@@ -239,20 +225,8 @@ private:
         });
     }
 
-    void route(const QString &path, std::function<Answer(const Request &)> answer) {
-        m_routes.insert(path, std::move(answer));
-    }
-
-    int requestsTo(const char *path) const {
-        const auto &all = m_server->requests();
-        return int(std::count_if(all.cbegin(), all.cend(), [path](const Request &request) {
-            return request.path() == QLatin1String(path);
-        }));
-    }
-
     SessionStore m_sessionStore;
-    std::unique_ptr<test::ScriptedHttpServer> m_server;
-    QHash<QString, std::function<Answer(const Request &)>> m_routes;
+    std::unique_ptr<test::RoutedApiServer> m_server;
     std::unique_ptr<CoreApi> m_api;
     std::unique_ptr<SessionRefreshTokenStore> m_tokens;
     std::unique_ptr<HostBridge> m_bridge;
