@@ -3,6 +3,7 @@
 // every outcome read back from the services' record of what the client asked.
 
 #include "X11WindowClose.h"
+#include "support/PrivateKeyring.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -48,7 +49,6 @@ private Q_SLOTS:
     void signOutRevokesTheSession();
 
 private:
-    void startKeyring();
     void startServices();
     void startClient();
     void closeClient();
@@ -66,9 +66,8 @@ private:
     QStringList windowsNamed(const QString &pattern);
     void focusAndType(const QString &window, const QList<QStringList> &steps);
 
-    QTemporaryDir m_home;
+    quolm::test::PrivateKeyring m_keyring;
     QProcessEnvironment m_env;
-    QProcess m_keyring;
     QProcess m_services;
     QProcess m_client;
     QString m_window;
@@ -76,29 +75,20 @@ private:
 };
 
 void TestSignInEndToEnd::initTestCase() {
-    QVERIFY(m_home.isValid());
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under xvfb-run: the test types on a real X server");
     // Nothing the client or the keyring keeps may reach the real user's home.
-    const QDir home(m_home.path());
-    QVERIFY(home.mkpath(QStringLiteral("run")));
-    QVERIFY(QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    m_env = QProcessEnvironment::systemEnvironment();
-    m_env.insert(QStringLiteral("HOME"), home.path());
-    m_env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    m_env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    m_env = m_keyring.environment();
     m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     m_network.setProxy(QNetworkProxy::NoProxy);
-    startKeyring();
+    const QString problem = m_keyring.start();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     startServices();
 }
 
 void TestSignInEndToEnd::cleanupTestCase() {
     stop(m_client);
     stop(m_services);
-    stop(m_keyring);
+    m_keyring.stop();
 }
 
 void TestSignInEndToEnd::stop(QProcess &process) {
@@ -108,30 +98,6 @@ void TestSignInEndToEnd::stop(QProcess &process) {
     if (!process.waitForFinished(10000))
         process.kill();
     process.waitForFinished();
-}
-
-void TestSignInEndToEnd::startKeyring() {
-    m_keyring.setProcessEnvironment(m_env);
-    m_keyring.setProcessChannelMode(QProcess::MergedChannels);
-    // --unlock creates the login keyring with the password read from stdin
-    // and leaves it unlocked, so no prompt is ever needed.
-    m_keyring.start(
-        QStringLiteral("gnome-keyring-daemon"),
-        {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-    if (!m_keyring.waitForStarted())
-        QFAIL(qPrintable(QStringLiteral("cannot start gnome-keyring-daemon (package gnome-keyring): ") +
-                         m_keyring.errorString()));
-    m_keyring.write("testpassword");
-    m_keyring.closeWriteChannel();
-    const QString secretService = QStringLiteral("org.freedesktop.secrets");
-    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-    QVERIFY2(bus, "no session bus: run the test under dbus-run-session");
-    const bool ready = QTest::qWaitFor(
-        [&] { return bus->isServiceRegistered(secretService) || m_keyring.state() == QProcess::NotRunning; },
-        20000);
-    if (!ready || !bus->isServiceRegistered(secretService))
-        QFAIL(qPrintable(QStringLiteral("gnome-keyring-daemon did not offer the Secret Service: ") +
-                         QString::fromLocal8Bit(m_keyring.readAll())));
 }
 
 void TestSignInEndToEnd::startServices() {

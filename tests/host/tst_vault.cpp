@@ -4,6 +4,7 @@
 #include "platform/linux/KeychainCredentialStore.h"
 #include "support/AwaitTask.h"
 #include "support/FakeCredentialStore.h"
+#include "support/PrivateKeyring.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -24,7 +25,6 @@ namespace {
 
 const QString service = QStringLiteral("Quolm Raruri Client");
 const QString account = QStringLiteral("refresh-token");
-const QString secretService = QStringLiteral("org.freedesktop.secrets");
 
 QJsonObject tokenArgs(const QString &token) {
     return {{QStringLiteral("token"), token}};
@@ -73,63 +73,19 @@ private:
         return invoke(m_bus, labels::main, command, std::move(args));
     }
 
-    QTemporaryDir m_keyringHome;
-    QProcess m_keyring;
+    test::PrivateKeyring m_keyring;
     platform::KeychainCredentialStore m_store;
     CommandBus m_bus;
 };
 
 void VaultTest::initTestCase() {
-    QVERIFY2(QDBusConnection::sessionBus().isConnected(),
-             "no session bus: run this test under dbus-run-session (CTest does)");
-    QVERIFY2(!QDBusConnection::sessionBus().interface()->isServiceRegistered(secretService),
-             "a Secret Service already runs on this bus; the test needs a private one");
-    QVERIFY(m_keyringHome.isValid());
-
-    // Everything the daemon keeps goes under the temporary home, never into
-    // the real user's keyrings.
-    const QDir home(m_keyringHome.path());
-    QVERIFY(home.mkpath(QStringLiteral("run")));
-    QVERIFY(QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
-    m_keyring.setProcessEnvironment(env);
-    m_keyring.setProcessChannelMode(QProcess::MergedChannels);
-
-    // --unlock creates the login keyring with the password read from stdin
-    // and leaves it unlocked, so no prompt is ever needed.
-    m_keyring.start(
-        QStringLiteral("gnome-keyring-daemon"),
-        {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-    if (!m_keyring.waitForStarted())
-        QFAIL(qPrintable(QStringLiteral("cannot start gnome-keyring-daemon (package gnome-keyring): ") +
-                         m_keyring.errorString()));
-    m_keyring.write("testpassword");
-    m_keyring.closeWriteChannel();
-
-    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-    const bool ready = QTest::qWaitFor(
-        [&] { return bus->isServiceRegistered(secretService) || m_keyring.state() == QProcess::NotRunning; },
-        20000);
-    if (!ready || !bus->isServiceRegistered(secretService))
-        QFAIL(qPrintable(QStringLiteral("gnome-keyring-daemon did not offer the Secret Service: ") +
-                         QString::fromLocal8Bit(m_keyring.readAll())));
-
+    const QString problem = m_keyring.start();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     registerVaultCommands(m_bus, m_store, service);
 }
 
 void VaultTest::cleanupTestCase() {
-    if (m_keyring.state() == QProcess::NotRunning)
-        return;
-    m_keyring.terminate();
-    if (!m_keyring.waitForFinished(10000))
-        m_keyring.kill();
-    m_keyring.waitForFinished();
+    m_keyring.stop();
 }
 
 void VaultTest::init() {
