@@ -6,7 +6,7 @@
 
 namespace quolm::host {
 
-const QString ApplicationContext::requiredAsset = QStringLiteral(":/quolm/theme.qss");
+const QString ApplicationContext::requiredAsset = QStringLiteral(":/quolm/theme/base.qss");
 
 ApplicationContext ApplicationContext::build(HostConfig config) {
     const QString problem = config.validationError();

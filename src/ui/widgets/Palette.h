@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-// The design tokens. theme.qss carries the same values; nothing else
+// The design tokens. The style sheets in resources/theme carry the same values; nothing else
 // hard-codes a colour.
 namespace quolm::ui::palette {
 

@@ -5,21 +5,74 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QRegularExpression>
+
+#include <cmath>
 
 namespace quolm::ui {
+namespace {
+
+// In cascade order: later sheets refine the earlier ones.
+constexpr const char *sheets[] = {
+    ":/quolm/theme/base.qss",
+    ":/quolm/theme/signin.qss",
+    ":/quolm/theme/shell.qss",
+    ":/quolm/theme/settings.qss",
+};
+
+double currentRoot = 0;
+
+QString sheetSources() {
+    QString text;
+    for (const char *path : sheets) {
+        QFile file(QString::fromLatin1(path));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+} // namespace
+
+QString Theme::styleSheet(double rootPixels) {
+    static const QString sources = sheetSources();
+    static const QRegularExpression remLength(QStringLiteral("(\\d+(?:\\.\\d+)?)rem\\b"));
+    QString result;
+    result.reserve(sources.size());
+    qsizetype last = 0;
+    auto matches = remLength.globalMatch(sources);
+    while (matches.hasNext()) {
+        const auto match = matches.next();
+        result += QStringView(sources).mid(last, match.capturedStart() - last);
+        const double pixels = match.captured(1).toDouble() * rootPixels;
+        // Qt's style sheets take whole pixels for text.
+        result += QString::number(std::lround(pixels)) + QLatin1String("px");
+        last = match.capturedEnd();
+    }
+    result += QStringView(sources).mid(last);
+    return result;
+}
 
 void Theme::install(QApplication &app) {
     QDirIterator fonts(QStringLiteral(":/quolm/fonts"), {QStringLiteral("*.otf"), QStringLiteral("*.ttf")});
     while (fonts.hasNext())
         QFontDatabase::addApplicationFont(fonts.next());
+    currentRoot = 0;
+    setRootTextSize(app, defaultRootTextSize);
+}
 
+void Theme::setRootTextSize(QApplication &app, double pixels) {
+    if (pixels == currentRoot)
+        return;
+    currentRoot = pixels;
     QFont font(QString::fromLatin1(uiFamily));
-    font.setPixelSize(16);
+    font.setPixelSize(int(std::lround(pixels)));
     app.setFont(font);
+    app.setStyleSheet(styleSheet(pixels));
+}
 
-    QFile sheet(QStringLiteral(":/quolm/theme.qss"));
-    if (sheet.open(QIODevice::ReadOnly))
-        app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
+double Theme::rootTextSize() {
+    return currentRoot == 0 ? defaultRootTextSize : currentRoot;
 }
 
 } // namespace quolm::ui

@@ -1,17 +1,31 @@
 #pragma once
 
+#include <QString>
+
 class QApplication;
 
 namespace quolm::ui {
 
-// Loads the embedded fonts and the style sheet into the application. Only
+// Loads the embedded fonts and the style sheets into the application. Only
 // families that were loaded here are ever asked for: a lookup of a missing
 // family makes fontconfig search for an alias, which costs start-up time.
+//
+// Every text size of the style sheets is written in rem, a multiple of the
+// root text size; changing the root size re-renders the sheets, so the whole
+// client scales from one number.
 class Theme {
 public:
-    static void install(QApplication &app);
     static constexpr const char *uiFamily = "Inter";
     static constexpr const char *monoFamily = "JetBrains Mono";
+    static constexpr double defaultRootTextSize = 16.0;
+
+    static void install(QApplication &app);
+    // Does nothing when the size is already in force.
+    static void setRootTextSize(QApplication &app, double pixels);
+    static double rootTextSize();
+
+    // The style sheets with every "<n>rem" turned into pixels.
+    static QString styleSheet(double rootPixels);
 };
 
 } // namespace quolm::ui
