@@ -1,7 +1,7 @@
 # The two set-up commands: `make run` and `make test`. Each installs what is
 # missing first (scripts/install-deps, apt only).
 
-.PHONY: run test bench deps
+.PHONY: run test bench screenshots deps
 
 deps:
 	scripts/install-deps
@@ -14,3 +14,6 @@ test: deps
 
 bench: deps
 	scripts/bench
+
+screenshots: deps
+	scripts/screenshots

@@ -7,6 +7,11 @@
 // It honours the same --exit-after-first-paint contract as the client: on
 // the window's first paint it prints "first-paint-ns <N>" (CLOCK_MONOTONIC in
 // nanoseconds) on stdout and exits with status 0.
+//
+// With --stay-after-first-paint it prints the same line and keeps running, so
+// bench-signedin can read its idle memory and CPU time. Closing the window
+// then only hides it, as the client's window goes to the tray, and the
+// process runs on until it is terminated.
 
 #include <QApplication>
 #include <QEvent>
@@ -23,7 +28,8 @@ namespace {
 // stays a plain QWidget with no code of ours on its paint path.
 class FirstPaintProbe : public QObject {
 public:
-    using QObject::QObject;
+    explicit FirstPaintProbe(bool exitAfter)
+        : m_exitAfter(exitAfter) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
@@ -36,12 +42,14 @@ protected:
             std::fflush(stdout);
             // Leave through the event loop, as the client does, rather than
             // calling exit() from inside a paint event.
-            QCoreApplication::exit(0);
+            if (m_exitAfter)
+                QCoreApplication::exit(0);
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    bool m_exitAfter;
     bool m_reported = false;
 };
 
@@ -54,9 +62,14 @@ int main(int argc, char *argv[]) {
     window.setWindowTitle(QStringLiteral("bare"));
     window.resize(1280, 800);
 
-    FirstPaintProbe probe;
-    if (QCoreApplication::arguments().contains(QStringLiteral("--exit-after-first-paint")))
+    const QStringList arguments = QCoreApplication::arguments();
+    const bool exitAfter = arguments.contains(QStringLiteral("--exit-after-first-paint"));
+    const bool stayAfter = arguments.contains(QStringLiteral("--stay-after-first-paint"));
+    FirstPaintProbe probe(exitAfter);
+    if (exitAfter || stayAfter)
         window.installEventFilter(&probe);
+    if (stayAfter)
+        QApplication::setQuitOnLastWindowClosed(false);
 
     window.show();
     return app.exec();

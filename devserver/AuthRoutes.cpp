@@ -1,5 +1,7 @@
 #include "AuthRoutes.h"
 
+#include "BearerAuth.h"
+
 #include "AuthCallLog.h"
 #include "AuthState.h"
 
@@ -27,16 +29,6 @@ std::optional<QString> stringMember(const QJsonObject &body, const QString &name
     if (!value.isString() || value.toString().isEmpty())
         return std::nullopt;
     return value.toString();
-}
-
-QString bearerToken(const QHttpServerRequest &request) {
-    for (const auto &[name, value] : request.headers()) {
-        if (name.compare("authorization", Qt::CaseInsensitive) != 0)
-            continue;
-        if (value.size() > 7 && value.left(7).compare("bearer ", Qt::CaseInsensitive) == 0)
-            return QString::fromLatin1(value.mid(7).trimmed());
-    }
-    return {};
 }
 
 RouteGroup::StatusCode signInStatus(const QString &code) {
@@ -152,7 +144,7 @@ QHttpServerResponse AuthRoutes::logout(const QHttpServerRequest &request) {
         return invalidRequest(QStringLiteral("refreshToken must be a string"));
     // Unknown or already dead tokens are revoked all the same: the caller's
     // goal, a session nobody can use, holds either way.
-    m_auth.revoke(bearerToken(request), refreshToken.toString());
+    m_auth.revoke(BearerAuth::token(request), refreshToken.toString());
     return json({{QStringLiteral("revoked"), true}});
 }
 

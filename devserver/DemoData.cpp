@@ -88,6 +88,8 @@ bool DemoData::load(const QString &path, QString *error) {
     const QJsonValue orders = root.value(QLatin1String("orders"));
     if (!orders.isArray())
         return fail(error, QStringLiteral("fixture file %1: \"orders\" must be an array").arg(path));
+    if (const QString problem = OrderBook::problem(orders.toArray()); !problem.isEmpty())
+        return fail(error, QStringLiteral("fixture file %1: %2").arg(path, problem));
     const QJsonValue voice = root.value(QLatin1String("voice"));
     if (!voice.isObject())
         return fail(error, QStringLiteral("fixture file %1: \"voice\" must be an object").arg(path));
@@ -105,7 +107,8 @@ bool DemoData::load(const QString &path, QString *error) {
 
     m_fixturePath = path;
     m_account = account.toObject();
-    m_orders = orders.toArray();
+    // Orders are the fixture account's; a fresh world has the service up.
+    m_orders.replace(m_account.value(QLatin1String("id")).toString(), orders.toArray());
     m_voice.signerConfigured = voice[QLatin1String("signerConfigured")].toBool();
     m_voice.coordinatorConfigured = voice[QLatin1String("coordinatorConfigured")].toBool();
     // The store has no section in the fixture: a reset brings back a healthy

@@ -2,6 +2,7 @@
 
 #include "AuthCallLog.h"
 #include "AuthState.h"
+#include "OrderBook.h"
 #include "StoreSettings.h"
 
 #include <QJsonArray>
@@ -34,7 +35,9 @@ public:
 
     const QString &fixturePath() const { return m_fixturePath; }
     const QJsonObject &account() const { return m_account; }
-    const QJsonArray &orders() const { return m_orders; }
+    // The orders belong to the fixture's account.
+    OrderBook &orders() { return m_orders; }
+    const OrderBook &orders() const { return m_orders; }
     const VoiceSettings &voice() const { return m_voice; }
     void setVoice(const VoiceSettings &voice) { m_voice = voice; }
     const StoreSettings &store() const { return m_store; }
@@ -47,7 +50,7 @@ public:
 private:
     QString m_fixturePath;
     QJsonObject m_account;
-    QJsonArray m_orders;
+    OrderBook m_orders;
     VoiceSettings m_voice;
     StoreSettings m_store;
     AuthState m_auth;

@@ -1,6 +1,7 @@
 #include "DevControlRoutes.h"
 
 #include "DemoData.h"
+#include "RealtimeHub.h"
 
 #include <QHttpServer>
 #include <QJsonArray>
@@ -52,14 +53,17 @@ QHttpServerResponse invalidRequest(const QString &why) {
 
 } // namespace
 
-DevControlRoutes::DevControlRoutes(DemoData &data)
-    : m_data(data) {}
+DevControlRoutes::DevControlRoutes(DemoData &data, RealtimeHub &realtime)
+    : m_data(data)
+    , m_realtime(realtime) {}
 
 std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
     using Method = QHttpServerRequest::Method;
-    static const std::array<Control, 7> table{{
+    static const std::array<Control, 12> table{{
         {Method::Get, "/dev/", "This list.", &DevControlRoutes::index},
-        {Method::Post, "/dev/reset", "Reload the demo state from the fixture file.",
+        {Method::Post, "/dev/reset",
+         "Reload the demo state from the fixture file; closes every realtime socket and forgets every "
+         "ticket.",
          &DevControlRoutes::reset},
         {Method::Post, "/dev/voice",
          "Set what /health reports about voice. Body: {\"signerConfigured\": bool?, "
@@ -83,6 +87,26 @@ std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
          "The latest calls to /api/v1/auth/, oldest first: {\"calls\": [{\"path\", \"status\", "
          "\"error\"?, \"revoked\"?}]}; no token or password is kept.",
          &DevControlRoutes::authCalls},
+        {Method::Get, "/dev/realtime",
+         "The live channel: {\"sockets\": open sockets, \"accounts\": {account: open sockets}, "
+         "\"ticketsIssued\", \"ticketsUnused\"}.",
+         &DevControlRoutes::realtimeStatus},
+        {Method::Post, "/dev/realtime/emit",
+         "Send an event on the live channel. Body: {\"type\": string, \"account\": string?, \"id\"?, "
+         "...more fields}; every open socket, or those of \"account\", gets the body without "
+         "\"account\", with a new \"id\" when it has none. Answers {\"id\", \"delivered\"}.",
+         &DevControlRoutes::emitEvent},
+        {Method::Post, "/dev/realtime/drop", "Close every open realtime socket; answers {\"closed\": n}.",
+         &DevControlRoutes::dropSockets},
+        {Method::Post, "/dev/orders/advance",
+         "Body: {\"id\": order id}. Move the order to its next status (PENDING, CONTACT_PENDING, "
+         "DISPATCHING, TEAM_READY, "
+         "IN_PROGRESS, TARGET_REACHED, AWAITING_CONFIRMATION, COMPLETED) and publish \"order.updated\"; "
+         "404 ORDER_NOT_FOUND, 409 ORDER_CANNOT_ADVANCE for a status off that path or at its end.",
+         &DevControlRoutes::advanceOrder},
+        {Method::Post, "/dev/orders/availability",
+         "Switch the orders endpoints on or off (503 SERVICE_UNAVAILABLE). Body: {\"available\": bool}.",
+         &DevControlRoutes::setOrdersAvailability},
     }};
     return table;
 }
@@ -112,6 +136,8 @@ QHttpServerResponse DevControlRoutes::reset(const QHttpServerRequest &) {
     QString problem;
     if (!m_data.reset(&problem))
         return error(QStringLiteral("FIXTURE_INVALID"), StatusCode::InternalServerError, problem);
+    // Sockets and tickets belong to sessions of the old world, which are gone.
+    m_realtime.reset();
     return json({{QStringLiteral("ok"), true}});
 }
 
@@ -245,6 +271,73 @@ QHttpServerResponse DevControlRoutes::endTokens(const QHttpServerRequest &reques
 
 QHttpServerResponse DevControlRoutes::authCalls(const QHttpServerRequest &) {
     return json({{QStringLiteral("calls"), m_data.authCalls().toJson()}});
+}
+
+QHttpServerResponse DevControlRoutes::realtimeStatus(const QHttpServerRequest &) {
+    QJsonObject accounts;
+    const QHash<QString, int> byAccount = m_realtime.openSocketsByAccount();
+    for (auto it = byAccount.cbegin(); it != byAccount.cend(); ++it)
+        accounts.insert(it.key(), it.value());
+    return json({
+        {QStringLiteral("sockets"), m_realtime.openSockets()},
+        {QStringLiteral("accounts"), accounts},
+        {QStringLiteral("ticketsIssued"), m_realtime.ticketsIssued()},
+        {QStringLiteral("ticketsUnused"), m_realtime.ticketsUnused()},
+    });
+}
+
+QHttpServerResponse DevControlRoutes::emitEvent(const QHttpServerRequest &request) {
+    std::optional<QJsonObject> event = jsonObjectBody(request);
+    if (!event)
+        return invalidRequest(QStringLiteral("the body must be a JSON object"));
+    if (event->value(QLatin1String("type")).toString().isEmpty())
+        return invalidRequest(QStringLiteral("\"type\" must be a non-empty string"));
+    const QJsonValue id = event->value(QLatin1String("id"));
+    if (!id.isUndefined() && !id.isDouble() && (!id.isString() || id.toString().isEmpty()))
+        return invalidRequest(QStringLiteral("\"id\" must be a non-empty string or a number"));
+    std::optional<QString> account;
+    if (event->contains(QLatin1String("account"))) {
+        account = event->take(QLatin1String("account")).toString();
+        if (account->isEmpty())
+            return invalidRequest(QStringLiteral("\"account\" must be a non-empty string"));
+    }
+    const RealtimeHub::Delivery delivery = m_realtime.publish(account, *event);
+    return json({{QStringLiteral("ok"), true},
+                 {QStringLiteral("id"), delivery.id},
+                 {QStringLiteral("delivered"), delivery.sockets}});
+}
+
+QHttpServerResponse DevControlRoutes::dropSockets(const QHttpServerRequest &) {
+    return json({{QStringLiteral("ok"), true}, {QStringLiteral("closed"), m_realtime.dropAll()}});
+}
+
+QHttpServerResponse DevControlRoutes::advanceOrder(const QHttpServerRequest &request) {
+    const std::optional<QJsonObject> body = jsonObjectBody(request);
+    const QJsonValue id = body ? body->value(QLatin1String("id")) : QJsonValue();
+    if (!id.isDouble() && (!id.isString() || id.toString().isEmpty()))
+        return invalidRequest(QStringLiteral("the body must be {\"id\": order id}"));
+    const OrderBook::Advance advance = m_data.orders().advance(OrderBook::idText(id));
+    if (advance.outcome == OrderBook::AdvanceOutcome::NotFound)
+        return error(QStringLiteral("ORDER_NOT_FOUND"), StatusCode::NotFound);
+    if (advance.outcome == OrderBook::AdvanceOutcome::CannotAdvance)
+        return error(QStringLiteral("ORDER_CANNOT_ADVANCE"), StatusCode::Conflict,
+                     QStringLiteral("status \"%1\" has no next step")
+                         .arg(advance.order.value(QLatin1String("status")).toString()));
+    const QJsonObject event{{QStringLiteral("type"), QStringLiteral("order.updated")},
+                            {QStringLiteral("serviceOrderId"), advance.order.value(QLatin1String("id"))}};
+    const RealtimeHub::Delivery delivery = m_realtime.publish(m_data.orders().ownerAccountId(), event);
+    return json({{QStringLiteral("ok"), true},
+                 {QStringLiteral("order"), advance.order},
+                 {QStringLiteral("event"), QJsonObject{{QStringLiteral("id"), delivery.id},
+                                                       {QStringLiteral("delivered"), delivery.sockets}}}});
+}
+
+QHttpServerResponse DevControlRoutes::setOrdersAvailability(const QHttpServerRequest &request) {
+    const std::optional<QJsonObject> body = jsonObjectBody(request);
+    if (!body || body->size() != 1 || !body->value(QLatin1String("available")).isBool())
+        return invalidRequest(QStringLiteral("the body must be {\"available\": true|false}"));
+    m_data.orders().setAvailable(body->value(QLatin1String("available")).toBool());
+    return json({{QStringLiteral("ok"), true}, {QStringLiteral("available"), m_data.orders().available()}});
 }
 
 } // namespace quolm::devserver

@@ -9,13 +9,16 @@
 namespace quolm::devserver {
 
 class DemoData;
+class RealtimeHub;
 
 // The /dev/ area: levers for tests and demos that no real service has.
 // GET /dev/ lists them, POST /dev/reset puts the demo state back to the
 // fixture file, POST /dev/voice flips what /health reports about voice.
+// The realtime and order controls make the live channel and the orders do
+// what a test or a demo needs next.
 class DevControlRoutes final : public RouteGroup {
 public:
-    explicit DevControlRoutes(DemoData &data);
+    DevControlRoutes(DemoData &data, RealtimeHub &realtime);
 
     void registerRoutes(QHttpServer &server) override;
 
@@ -37,8 +40,14 @@ private:
     QHttpServerResponse setAuth(const QHttpServerRequest &request);
     QHttpServerResponse endTokens(const QHttpServerRequest &request);
     QHttpServerResponse authCalls(const QHttpServerRequest &request);
+    QHttpServerResponse realtimeStatus(const QHttpServerRequest &request);
+    QHttpServerResponse emitEvent(const QHttpServerRequest &request);
+    QHttpServerResponse dropSockets(const QHttpServerRequest &request);
+    QHttpServerResponse advanceOrder(const QHttpServerRequest &request);
+    QHttpServerResponse setOrdersAvailability(const QHttpServerRequest &request);
 
     DemoData &m_data;
+    RealtimeHub &m_realtime;
 };
 
 } // namespace quolm::devserver

@@ -5,6 +5,9 @@
 #include "DesktopAuthPage.h"
 #include "DevControlRoutes.h"
 #include "HealthRoutes.h"
+#include "OrderRoutes.h"
+#include "RealtimeHub.h"
+#include "RealtimeRoutes.h"
 #include "RouteGroup.h"
 #include "StoreRoutes.h"
 #include "WebsitePageRoutes.h"
@@ -15,14 +18,17 @@
 
 namespace quolm::devserver {
 
-DevServer::DevServer(DemoData &data) {
+DevServer::DevServer(DemoData &data)
+    : m_realtime(std::make_unique<RealtimeHub>()) {
     m_groups.push_back(std::make_unique<HealthRoutes>(data));
-    m_groups.push_back(std::make_unique<DevControlRoutes>(data));
+    m_groups.push_back(std::make_unique<DevControlRoutes>(data, *m_realtime));
     m_groups.push_back(std::make_unique<StoreRoutes>(data, [this] { return baseUrl(); }));
     m_groups.push_back(std::make_unique<WebsitePageRoutes>());
     m_groups.push_back(
         std::make_unique<AuthRoutes>(data.auth(), data.authCalls(), [this] { return baseUrl(); }));
     m_groups.push_back(std::make_unique<DesktopAuthPage>(data.auth()));
+    m_groups.push_back(std::make_unique<RealtimeRoutes>(data.auth(), *m_realtime));
+    m_groups.push_back(std::make_unique<OrderRoutes>(data.auth(), data.orders()));
     for (const auto &group : m_groups)
         group->registerRoutes(m_http);
 

@@ -10,6 +10,7 @@
 namespace quolm::devserver {
 
 class DemoData;
+class RealtimeHub;
 class RouteGroup;
 
 // The stand-in services as one HTTP server: it owns the QHttpServer, the
@@ -32,7 +33,13 @@ public:
     quint16 port() const { return m_port; }
     QUrl baseUrl() const;
 
+    // The live channel, for tests that set its clock or ticket lifetime.
+    RealtimeHub &realtime() { return *m_realtime; }
+
 private:
+    // First in, last out: the groups publish through it, and its sockets
+    // are closed only after the HTTP server is gone.
+    std::unique_ptr<RealtimeHub> m_realtime;
     // Declared before the QHttpServer so the routes, which call into the
     // groups, are gone before the groups are.
     std::vector<std::unique_ptr<RouteGroup>> m_groups;

@@ -2,6 +2,7 @@
 
 #include "app/FirstPaintProbe.h"
 #include "app/MainUi.h"
+#include "common/Clock.h"
 #include "common/Failure.h"
 #include "common/WindowLabels.h"
 #include "host/ApplicationContext.h"
@@ -11,7 +12,9 @@
 #include "platform/linux/KeychainCredentialStore.h"
 #include "platform/linux/X11GlobalShortcuts.h"
 #include "platform/linux/XdgUrlLauncher.h"
+#include "ui/core/AppShell.h"
 #include "ui/core/HostBridge.h"
+#include "ui/core/SignedInLayout.h"
 #include "ui/core/StartPage.h"
 #include "ui/voice/OverlayBridge.h"
 #include "ui/voice/OverlayPanel.h"
@@ -31,15 +34,21 @@ void fatal(const char *what, const QString &reason) {
 }
 
 // The UI layer's entry: the page a window shows, with its bridge to the Host.
-void loadMainUi(host::HostWindow &window, HostChannel *channel) {
+// Answers the main UI, or null when only the start page could be shown.
+MainUi *loadMainUi(host::HostWindow &window, HostChannel *channel) {
     auto *bridge = new ui::HostBridge(channel, labels::main, &window);
     try {
-        window.setPage(new MainUi(*bridge, host::HostConfig::fromBuild().websiteOrigin.host()));
+        MainUi::Setup setup;
+        setup.websiteHost = host::HostConfig::fromBuild().websiteOrigin.host();
+        auto *mainUi = new MainUi(*bridge, std::move(setup), SystemClock::instance());
+        window.setPage(mainUi);
+        return mainUi;
     } catch (...) {
         // An unusable API base: the branded start page stays and the reason
         // is printed.
         fatal("cannot start the sign-in", currentFailureCode());
         window.setPage(new ui::StartPage);
+        return nullptr;
     }
 }
 
@@ -98,13 +107,19 @@ int ClientApplication::runInsideHost() {
     m_host = std::make_unique<host::Host>(std::move(*context), std::move(hostPlatform));
     m_host->setOverlayUiLoader(loadOverlayUi);
     try {
-        m_host->start([](host::HostWindow &window, HostChannel &channel) { loadMainUi(window, &channel); });
+        const bool reportSignedInPaint = m_options.reportSignedInPaint;
+        m_host->start([reportSignedInPaint](host::HostWindow &window, HostChannel &channel) {
+            MainUi *mainUi = loadMainUi(window, &channel);
+            if (mainUi && reportSignedInPaint)
+                new FirstPaintProbe(mainUi->shell().signedInLayout(), "signed-in-paint-ns",
+                                    FirstPaintProbe::After::KeepRunning);
+        });
     } catch (...) {
         fatal("cannot start the desktop shell", currentFailureCode());
         return fatalStatus;
     }
     if (m_options.exitAfterFirstPaint)
-        new FirstPaintProbe(*m_host->mainWindow());
+        new FirstPaintProbe(*m_host->mainWindow(), "first-paint-ns", FirstPaintProbe::After::Exit);
     return m_app.exec();
 }
 
@@ -115,7 +130,7 @@ int ClientApplication::runWithoutHost() {
     auto window = std::make_unique<host::HostWindow>(host::HostWindow::mainWindowSpec(productName));
     loadMainUi(*window, nullptr);
     if (m_options.exitAfterFirstPaint)
-        new FirstPaintProbe(*window);
+        new FirstPaintProbe(*window, "first-paint-ns", FirstPaintProbe::After::Exit);
     window->show();
     return m_app.exec();
 }

@@ -1,22 +1,30 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 
 class QWidget;
 
 namespace quolm::app {
 
-// Reports when a window is first painted, on the monotonic clock that other
-// processes share, and ends the process. Start-up time is measured with it.
+// Reports when a widget is first painted, on the monotonic clock that other
+// processes share: one line "<label> <nanoseconds>" on stdout, flushed at
+// once. Start-up times are measured with it, so it either ends the process
+// right after that paint or leaves it running for the idle measurements that
+// follow.
 class FirstPaintProbe final : public QObject {
     Q_OBJECT
 public:
-    explicit FirstPaintProbe(QWidget &window);
+    enum class After { Exit, KeepRunning };
+
+    FirstPaintProbe(QWidget &widget, QByteArray label, After after);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QByteArray m_label;
+    After m_after;
     bool m_reported = false;
 };
 

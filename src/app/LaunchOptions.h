@@ -12,6 +12,10 @@ struct LaunchOptions {
     // Diagnostic: print "first-paint-ns <monotonic ns>" on the main window's
     // first paint and exit 0. Used by the start-up benchmark and smoke tests.
     bool exitAfterFirstPaint = false;
+    // Diagnostic: print "signed-in-paint-ns <monotonic ns>" when the
+    // signed-in layout is first painted, and keep running. Used by the
+    // signed-in benchmark, which measures the idle process afterwards.
+    bool reportSignedInPaint = false;
 
     static LaunchOptions parse(const QStringList &arguments);
 };

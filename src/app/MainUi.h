@@ -1,42 +1,62 @@
 #pragma once
 
+#include "ui/core/ClientConfig.h"
+
+#include <QString>
 #include <QWidget>
 
 #include <memory>
-
-class QStackedLayout;
 
 namespace quolm {
 class Clock;
 }
 
 namespace quolm::ui {
+class AppShell;
+class BusyState;
 class CoreApi;
 class CurrentLanguage;
+class DeviceSettings;
 class HostBridge;
+class OrderStore;
 class Preferences;
 class RefreshTokenStore;
 class SessionManager;
-class SignInController;
-class SignInScreen;
-class SignedInPage;
+class Updater;
 } // namespace quolm::ui
 
 namespace quolm::app {
 
-// The main window's UI layer until the full application shell exists: the
-// session, the sign-in screen and a small signed-in page, switched by the
-// sign-in controller.
+// The main window's UI layer put together: the session, the device
+// settings, the stores of the views and the application shell, wired so that
+// every store follows the shell's account changes and live events.
 class MainUi final : public QWidget {
     Q_OBJECT
 public:
+    struct Setup {
+        ui::ClientConfig config = ui::ClientConfig::fromBuild();
+        // The website's host name shown on the sign-in screen.
+        QString websiteHost;
+        // Empty: the production preference file.
+        QString preferencesPath;
+        // The desktop updater; null until one is configured.
+        ui::Updater *updater = nullptr;
+    };
+
     // Fails like CoreApi::create when the API base is unusable.
-    MainUi(ui::HostBridge &bridge, QString websiteHost, QWidget *parent = nullptr);
+    MainUi(ui::HostBridge &bridge, Setup setup, const Clock &clock, QWidget *parent = nullptr);
     ~MainUi() override;
 
-    ui::SignInController &controller() const { return *m_controller; }
+    ui::AppShell &shell() const { return *m_shell; }
+    ui::OrderStore &orders() const { return *m_orders; }
+    ui::DeviceSettings &settings() const { return *m_settings; }
+    ui::BusyState &busy() const { return *m_busy; }
+    ui::CurrentLanguage &language() const { return *m_language; }
+    ui::CoreApi &api() const { return *m_api; }
 
 private:
+    void installViews(ui::HostBridge &bridge, ui::Updater *updater);
+    void wireStores();
     bool confirmSignOut();
 
     std::unique_ptr<ui::Preferences> m_preferences;
@@ -44,10 +64,10 @@ private:
     std::unique_ptr<ui::CoreApi> m_api;
     std::unique_ptr<ui::RefreshTokenStore> m_tokens;
     std::unique_ptr<ui::SessionManager> m_session;
-    QStackedLayout *m_stack;
-    ui::SignInScreen *m_screen;
-    ui::SignedInPage *m_signedIn;
-    std::unique_ptr<ui::SignInController> m_controller;
+    ui::BusyState *m_busy;
+    ui::DeviceSettings *m_settings;
+    ui::OrderStore *m_orders;
+    ui::AppShell *m_shell;
 };
 
 } // namespace quolm::app

@@ -40,6 +40,39 @@ void registerNotificationCommands(CommandBus &bus, platform::NotificationService
             co_return QJsonValue::Null;
         },
     });
+
+    // The permission pair the UI layer asks before and after posting. A
+    // missing service refuses rather than fails: the caller only wants to know
+    // whether notifications can show.
+    bus.registerCommand({
+        QStringLiteral("plugin:notification|is_permission_granted"),
+        {},
+        // A shell service of the main window, like every "plugin:" command.
+        CallerRule::mainWindowOnly(),
+        [service =
+             QPointer<platform::NotificationService>(notifications)](CommandCall) -> QCoro::Task<QJsonValue> {
+            if (!service)
+                co_return false;
+            const bool granted = co_await service->permissionGranted();
+            co_return granted;
+        },
+    });
+    // The desktops this runs on have no permission prompt for an installed
+    // application (on Linux the notification server either answers or not):
+    // a request answers what the service allows right now.
+    bus.registerCommand({
+        QStringLiteral("plugin:notification|request_permission"),
+        {},
+        // A shell service of the main window, like every "plugin:" command.
+        CallerRule::mainWindowOnly(),
+        [service =
+             QPointer<platform::NotificationService>(notifications)](CommandCall) -> QCoro::Task<QJsonValue> {
+            bool granted = false;
+            if (service)
+                granted = co_await service->permissionGranted();
+            co_return granted ? QStringLiteral("granted") : QStringLiteral("denied");
+        },
+    });
 }
 
 } // namespace quolm::host

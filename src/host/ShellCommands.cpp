@@ -4,6 +4,8 @@
 #include "host/BackgroundState.h"
 #include "host/CommandBus.h"
 
+#include <QCoreApplication>
+
 namespace quolm::host {
 
 void registerShellCommands(CommandBus &bus, BackgroundState &background) {
@@ -14,6 +16,18 @@ void registerShellCommands(CommandBus &bus, BackgroundState &background) {
         [&background](CommandCall call) -> QCoro::Task<QJsonValue> {
             background.setEnabled(call.boolean(QStringLiteral("enabled")));
             co_return QJsonValue::Null;
+        },
+    });
+
+    // The installed version, as the About panel shows it. Start-up sets the
+    // application version from the Host's configuration.
+    bus.registerCommand({
+        QStringLiteral("plugin:app|version"),
+        {},
+        // A shell service of the main window, like every "plugin:" command.
+        CallerRule::mainWindowOnly(),
+        [](CommandCall) -> QCoro::Task<QJsonValue> {
+            co_return QJsonValue(QCoreApplication::applicationVersion());
         },
     });
 

@@ -252,9 +252,11 @@ void TestSignInEndToEnd::sessionSurvivesARestart() {
 void TestSignInEndToEnd::signOutRevokesTheSession() {
     QVERIFY2(m_client.state() == QProcess::Running, "the restored client is gone");
     const qsizetype before = calls().size();
-    // "Sign out" is the only control on the signed-in page, so it holds the focus.
+    // Ctrl+8 opens the account view and puts the focus on its first control,
+    // "Sign out".
     QTest::qWait(300);
-    focusAndType(m_window, {{QStringLiteral("key"), QStringLiteral("space")}});
+    focusAndType(m_window, {{QStringLiteral("key"), QStringLiteral("ctrl+8")},
+                            {QStringLiteral("key"), QStringLiteral("space")}});
 
     QString confirmation;
     const QDeadlineTimer deadline(stepMs);

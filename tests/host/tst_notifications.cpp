@@ -34,6 +34,7 @@ private Q_SLOTS:
     void serviceErrorTextPassesThrough();
     void clickOnOwnNotificationDeliversItsData();
     void permissionFollowsTheServer();
+    void permissionCommandsFollowTheServer();
 
 private:
     CommandResult send(const QString &title, const QString &body, const QString &caller = labels::main) {
@@ -157,6 +158,44 @@ void TestNotifications::permissionFollowsTheServer() {
     QVERIFY(m_server.registerOnSessionBus());
     QVERIFY(!withoutServer);
     QVERIFY(test::awaitTask(m_service.permissionGranted()));
+}
+
+void TestNotifications::permissionCommandsFollowTheServer() {
+    const QString granted = QStringLiteral("plugin:notification|is_permission_granted");
+    const QString request = QStringLiteral("plugin:notification|request_permission");
+    const auto ask = [](CommandBus &bus, const QString &command, const QString &caller) {
+        return test::awaitTask(bus.invoke(caller, command, QJsonObject{}));
+    };
+
+    // With the server present both say yes.
+    const CommandResult isGranted = ask(m_bus, granted, labels::main);
+    QVERIFY2(isGranted.ok, qPrintable(isGranted.error));
+    QCOMPARE(isGranted.value, QJsonValue(true));
+    const CommandResult requested = ask(m_bus, request, labels::main);
+    QVERIFY2(requested.ok, qPrintable(requested.error));
+    QCOMPARE(requested.value, QJsonValue(QStringLiteral("granted")));
+    // The permission is a shell service of the main window only.
+    for (const QString &command : {granted, request}) {
+        const CommandResult fromOverlay = ask(m_bus, command, labels::voiceCaptions);
+        QVERIFY(!fromOverlay.ok);
+        QCOMPARE(fromOverlay.error, QStringLiteral("MAIN_WINDOW_REQUIRED"));
+    }
+
+    // A server that went away refuses; the commands answer rather than fail.
+    m_server.unregisterFromSessionBus();
+    const CommandResult goneGranted = ask(m_bus, granted, labels::main);
+    const CommandResult goneRequested = ask(m_bus, request, labels::main);
+    QVERIFY(m_server.registerOnSessionBus());
+    QVERIFY(goneGranted.ok);
+    QCOMPARE(goneGranted.value, QJsonValue(false));
+    QVERIFY(goneRequested.ok);
+    QCOMPARE(goneRequested.value, QJsonValue(QStringLiteral("denied")));
+
+    // Without a notification service at all.
+    CommandBus bare;
+    registerNotificationCommands(bare, nullptr);
+    QCOMPARE(ask(bare, granted, labels::main).value, QJsonValue(false));
+    QCOMPARE(ask(bare, request, labels::main).value, QJsonValue(QStringLiteral("denied")));
 }
 
 QTEST_GUILESS_MAIN(TestNotifications)

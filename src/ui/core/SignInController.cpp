@@ -265,6 +265,7 @@ void SignInController::onAuthRequired() {
 }
 
 void SignInController::resetAccountContext() {
+    Q_EMIT accountContextResetting();
     m_api.advanceSessionGeneration();
     ++m_attempt;
     m_user = {};

@@ -57,6 +57,9 @@ Q_SIGNALS:
     void signedIn(const QJsonObject &user);
     // The state left "signedIn".
     void signedOut();
+    // An account change begins: whatever is filed under the account that was
+    // current (drafts) goes now, while the session generation still names it.
+    void accountContextResetting();
     // Everything of the previous account must go; the session generation has
     // already moved.
     void accountContextReset();

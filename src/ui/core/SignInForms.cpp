@@ -4,6 +4,7 @@
 #include "ui/core/SignInPasswordForm.h"
 #include "ui/core/i18n/CurrentLanguage.h"
 #include "ui/core/i18n/LanguageList.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -14,14 +15,6 @@
 namespace quolm::ui {
 
 namespace {
-
-QLabel *makeLabel(const char *name, const char *role, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setProperty("role", QString::fromLatin1(role));
-    label->setWordWrap(true);
-    return label;
-}
 
 QFrame *makeRule(QWidget *parent) {
     auto *rule = new QFrame(parent);
@@ -37,8 +30,8 @@ SignInForms::SignInForms(CurrentLanguage &language, QString websiteHost, QWidget
     , m_language(language) {
     setObjectName(QStringLiteral("signInForms"));
 
-    m_notice = makeLabel("signInNotice", "status", this);
-    m_error = makeLabel("signInError", "alert", this);
+    m_notice = TextLabel::make("signInNotice", "status", this);
+    m_error = TextLabel::make("signInError", "alert", this);
     m_retrySignOut = new QPushButton(this);
     m_retrySignOut->setObjectName(QStringLiteral("signInRetrySignOut"));
     m_retrySignOut->setProperty("variant", QStringLiteral("danger"));
@@ -49,12 +42,12 @@ SignInForms::SignInForms(CurrentLanguage &language, QString websiteHost, QWidget
     m_google = new QPushButton(this);
     m_google->setObjectName(QStringLiteral("signInGoogle"));
     m_google->setMinimumHeight(44);
-    auto *badge = makeLabel("signInGoogleBadge", "badge", m_google);
+    auto *badge = TextLabel::make("signInGoogleBadge", "badge", m_google);
     badge->setText(QStringLiteral("G"));
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(24, 24);
     badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_googleText = makeLabel("signInGoogleText", "buttonText", m_google);
+    m_googleText = TextLabel::make("signInGoogleText", "buttonText", m_google);
     m_googleText->setWordWrap(false);
     m_googleText->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *googleRow = new QHBoxLayout(m_google);
@@ -63,10 +56,10 @@ SignInForms::SignInForms(CurrentLanguage &language, QString websiteHost, QWidget
     googleRow->addWidget(badge);
     googleRow->addWidget(m_googleText);
     googleRow->addStretch();
-    m_providerPending = makeLabel("signInProviderPending", "muted", this);
+    m_providerPending = TextLabel::make("signInProviderPending", "muted", this);
     m_providerPending->setAlignment(Qt::AlignHCenter);
 
-    m_or = makeLabel("signInOr", "separator", this);
+    m_or = TextLabel::make("signInOr", "separator", this);
     m_or->setWordWrap(false);
     auto *orRow = new QHBoxLayout;
     orRow->addWidget(makeRule(this), 1);
@@ -79,8 +72,8 @@ SignInForms::SignInForms(CurrentLanguage &language, QString websiteHost, QWidget
     auto *help = new QWidget(this);
     help->setObjectName(QStringLiteral("signInHelp"));
     help->setAttribute(Qt::WA_StyledBackground);
-    m_helpTitle = makeLabel("signInHelpTitle", "helpTitle", help);
-    m_helpBody = makeLabel("signInHelpBody", "muted", help);
+    m_helpTitle = TextLabel::make("signInHelpTitle", "helpTitle", help);
+    m_helpBody = TextLabel::make("signInHelpBody", "muted", help);
     auto *helpLayout = new QVBoxLayout(help);
     helpLayout->setContentsMargins(12, 10, 12, 10);
     helpLayout->addWidget(m_helpTitle);

@@ -2,6 +2,7 @@
 
 #include "ui/core/SignInFormText.h"
 #include "ui/core/i18n/CurrentLanguage.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,15 +16,6 @@ namespace {
 
 using Entry = SignInFormText::Entry;
 
-QLabel *makeLabel(const char *name, const char *role, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    if (role)
-        label->setProperty("role", QString::fromLatin1(role));
-    label->setWordWrap(true);
-    return label;
-}
-
 } // namespace
 
 SignInPasswordForm::SignInPasswordForm(CurrentLanguage &language, QString websiteHost, QWidget *parent)
@@ -32,13 +24,13 @@ SignInPasswordForm::SignInPasswordForm(CurrentLanguage &language, QString websit
     , m_websiteHost(std::move(websiteHost)) {
     setObjectName(QStringLiteral("signInPasswordForm"));
 
-    m_intro = makeLabel("signInIntro", "muted", this);
+    m_intro = TextLabel::make("signInIntro", "muted", this);
 
     m_availability = new QWidget(this);
     m_availability->setObjectName(QStringLiteral("signInAvailability"));
     m_availability->setAttribute(Qt::WA_StyledBackground);
-    m_availabilityNotice = makeLabel("signInAvailabilityNotice", "status", m_availability);
-    m_availabilityError = makeLabel("signInAvailabilityError", "alert", m_availability);
+    m_availabilityNotice = TextLabel::make("signInAvailabilityNotice", "status", m_availability);
+    m_availabilityError = TextLabel::make("signInAvailabilityError", "alert", m_availability);
     m_retry = new QPushButton(m_availability);
     m_retry->setObjectName(QStringLiteral("signInAvailabilityRetry"));
     auto *availabilityLayout = new QVBoxLayout(m_availability);
@@ -49,7 +41,7 @@ SignInPasswordForm::SignInPasswordForm(CurrentLanguage &language, QString websit
 
     // The properties keep the names password managers look for, should the
     // form ever be exposed to one.
-    m_accountLabel = makeLabel("signInAccountLabel", "fieldLabel", this);
+    m_accountLabel = TextLabel::make("signInAccountLabel", "fieldLabel", this);
     m_account = new QLineEdit(this);
     m_account->setObjectName(QStringLiteral("signInAccount"));
     m_account->setProperty("name", QStringLiteral("username"));
@@ -57,7 +49,7 @@ SignInPasswordForm::SignInPasswordForm(CurrentLanguage &language, QString websit
     m_account->setMaxLength(accountMaxLength);
     m_accountLabel->setBuddy(m_account);
 
-    m_passwordLabel = makeLabel("signInPasswordLabel", "fieldLabel", this);
+    m_passwordLabel = TextLabel::make("signInPasswordLabel", "fieldLabel", this);
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("signInPassword"));
     m_password->setProperty("name", QStringLiteral("password"));
@@ -73,7 +65,7 @@ SignInPasswordForm::SignInPasswordForm(CurrentLanguage &language, QString websit
     passwordRow->addWidget(m_password, 1);
     passwordRow->addWidget(m_toggle);
 
-    m_error = makeLabel("signInPasswordError", "alert", this);
+    m_error = TextLabel::make("signInPasswordError", "alert", this);
     m_submit = new QPushButton(this);
     m_submit->setObjectName(QStringLiteral("signInSubmit"));
     m_submit->setProperty("variant", QStringLiteral("primary"));

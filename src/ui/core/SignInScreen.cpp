@@ -1,10 +1,12 @@
 #include "ui/core/SignInScreen.h"
 
+#include "ui/core/LanguageSelector.h"
 #include "ui/core/SignInDeviceBlock.h"
 #include "ui/core/SignInForms.h"
 #include "ui/core/SignInPasswordForm.h"
 #include "ui/core/i18n/CurrentLanguage.h"
 #include "ui/core/i18n/LanguageList.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -18,14 +20,6 @@
 namespace quolm::ui {
 
 namespace {
-
-QLabel *makeLabel(const QString &name, const char *role, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setProperty("role", QString::fromLatin1(role));
-    label->setWordWrap(true);
-    return label;
-}
 
 struct Benefit {
     const char *badge;
@@ -139,9 +133,9 @@ QWidget *SignInScreen::buildStory(const QString &websiteHost) {
     lockup->setFixedSize(200, 40);
     lockup->setAccessibleName(QStringLiteral("Quolm Raruri"));
 
-    m_desktopLabel = makeLabel(QStringLiteral("signInDesktopLabel"), "eyebrow", story);
-    m_valueTitle = makeLabel(QStringLiteral("signInValueTitle"), "title", story);
-    m_valueIntro = makeLabel(QStringLiteral("signInValueIntro"), "muted", story);
+    m_desktopLabel = TextLabel::make(QStringLiteral("signInDesktopLabel"), "eyebrow", story);
+    m_valueTitle = TextLabel::make(QStringLiteral("signInValueTitle"), "title", story);
+    m_valueIntro = TextLabel::make(QStringLiteral("signInValueIntro"), "muted", story);
 
     auto *layout = new QVBoxLayout(story);
     layout->setContentsMargins(40, 40, 40, 32);
@@ -157,12 +151,12 @@ QWidget *SignInScreen::buildStory(const QString &websiteHost) {
         const QString name = QString::fromLatin1(benefit.name);
         auto *row = new QGridLayout;
         row->setHorizontalSpacing(12);
-        auto *badge = makeLabel(QStringLiteral("signInBenefitBadge") + name, "benefitBadge", story);
+        auto *badge = TextLabel::make(QStringLiteral("signInBenefitBadge") + name, "benefitBadge", story);
         badge->setText(QString::fromLatin1(benefit.badge));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(32, 32);
-        auto *title = makeLabel(QStringLiteral("signInBenefitTitle") + name, "benefitTitle", story);
-        auto *body = makeLabel(QStringLiteral("signInBenefitBody") + name, "muted", story);
+        auto *title = TextLabel::make(QStringLiteral("signInBenefitTitle") + name, "benefitTitle", story);
+        auto *body = TextLabel::make(QStringLiteral("signInBenefitBody") + name, "muted", story);
         row->addWidget(badge, 0, 0, 2, 1, Qt::AlignTop);
         row->addWidget(title, 0, 1);
         row->addWidget(body, 1, 1);
@@ -172,7 +166,7 @@ QWidget *SignInScreen::buildStory(const QString &websiteHost) {
     }
 
     layout->addStretch();
-    auto *footer = makeLabel(QStringLiteral("signInFooter"), "muted", story);
+    auto *footer = TextLabel::make(QStringLiteral("signInFooter"), "muted", story);
     footer->setText(websiteHost);
     layout->addWidget(footer);
     return story;
@@ -183,27 +177,23 @@ QWidget *SignInScreen::buildCard() {
     card->setObjectName(QStringLiteral("signInCard"));
     card->setAttribute(Qt::WA_StyledBackground);
 
-    m_languageLabel = makeLabel(QStringLiteral("signInLanguageLabel"), "fieldLabel", card);
+    m_languageLabel = TextLabel::make(QStringLiteral("signInLanguageLabel"), "fieldLabel", card);
     m_languageLabel->setWordWrap(false);
-    m_languageBox = new QComboBox(card);
+    m_languageBox = new LanguageSelector(m_language, card);
     m_languageBox->setObjectName(QStringLiteral("signInLanguage"));
-    for (const UiLanguage &lang : LanguageList::all())
-        m_languageBox->addItem(lang.label, lang.code);
     m_languageLabel->setBuddy(m_languageBox);
-    connect(m_languageBox, &QComboBox::activated, this,
-            [this](int index) { m_language.change(m_languageBox->itemData(index).toString()); });
     auto *languageRow = new QHBoxLayout;
     languageRow->addStretch();
     languageRow->addWidget(m_languageLabel);
     languageRow->addWidget(m_languageBox);
 
-    auto *head = makeLabel(QStringLiteral("signInHead"), "eyebrow", card);
+    auto *head = TextLabel::make(QStringLiteral("signInHead"), "eyebrow", card);
     head->setText(QStringLiteral("QUOLM ACCOUNT"));
-    m_title = makeLabel(QStringLiteral("signInTitle"), "title", card);
-    m_subtitle = makeLabel(QStringLiteral("signInSubtitle"), "muted", card);
+    m_title = TextLabel::make(QStringLiteral("signInTitle"), "title", card);
+    m_subtitle = TextLabel::make(QStringLiteral("signInSubtitle"), "muted", card);
 
-    m_signingOut = makeLabel(QStringLiteral("signInSigningOut"), "status", card);
-    m_restoring = makeLabel(QStringLiteral("signInRestoring"), "status", card);
+    m_signingOut = TextLabel::make(QStringLiteral("signInSigningOut"), "status", card);
+    m_restoring = TextLabel::make(QStringLiteral("signInRestoring"), "status", card);
     m_centre = new QStackedWidget(card);
     m_centre->setObjectName(QStringLiteral("signInCentre"));
     m_centre->addWidget(m_signingOut);
@@ -258,7 +248,6 @@ void SignInScreen::retranslate() {
         m_benefits[i].second->setText(m_language.translate(QString::fromLatin1(benefits[i].bodyKey)));
     }
     m_languageLabel->setText(m_language.translate(QStringLiteral("settings.language")));
-    m_languageBox->setCurrentIndex(m_languageBox->findData(m_language.code()));
     m_title->setText(m_language.translate(QStringLiteral("login.title")));
     m_subtitle->setText(m_language.translate(QStringLiteral("login.subtitle")));
     m_signingOut->setText(m_language.translate(QStringLiteral("account.loggingOut")));

@@ -1,0 +1,176 @@
+#include "OrderBook.h"
+
+#include "common/Clock.h"
+
+#include <QDateTime>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+
+namespace quolm::devserver {
+
+namespace {
+
+struct Step {
+    const char *status;
+    const char *label;
+    // The least progress an order shows once it reaches this status.
+    int progressPercent;
+};
+
+// The path a demo order takes, one /dev/ advance at a time.
+constexpr std::array<Step, 8> progression{{
+    {"PENDING", "Pending", 0},
+    {"CONTACT_PENDING", "Contacting you", 0},
+    {"DISPATCHING", "Arranging team", 0},
+    {"TEAM_READY", "Team ready", 0},
+    {"IN_PROGRESS", "In progress", 10},
+    {"TARGET_REACHED", "Target reached", 90},
+    {"AWAITING_CONFIRMATION", "Awaiting confirmation", 100},
+    {"COMPLETED", "Completed", 100},
+}};
+
+// Who joins an order that reaches "TEAM_READY" without a team.
+constexpr std::array<const char *, 3> demoRoster{{"Kestrel", "Nova", "Rook"}};
+
+const Step *stepOf(const QString &status) {
+    const auto it = std::find_if(progression.begin(), progression.end(),
+                                 [&](const Step &step) { return status == QLatin1String(step.status); });
+    return it == progression.end() ? nullptr : &*it;
+}
+
+QJsonArray assignDemoTeam(const QJsonObject &order) {
+    const int size = std::clamp(order.value(QLatin1String("requiredWorkers")).toInt(1), 1, 3);
+    QJsonArray team;
+    for (int i = 0; i < size; ++i) {
+        team.append(QJsonObject{{QStringLiteral("displayName"), QString::fromLatin1(demoRoster[i])},
+                                {QStringLiteral("status"), QStringLiteral("ready")},
+                                {QStringLiteral("presence"), QStringLiteral("online")}});
+    }
+    return team;
+}
+
+} // namespace
+
+OrderBook::OrderBook()
+    : m_clock(&SystemClock::instance()) {}
+
+QString OrderBook::idText(const QJsonValue &id) {
+    if (id.isDouble())
+        return QString::number(id.toInteger());
+    return id.toString();
+}
+
+QString OrderBook::problem(const QJsonArray &orders) {
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < orders.size(); ++i) {
+        const QJsonValue entry = orders.at(i);
+        const QString where = QStringLiteral("\"orders[%1]").arg(i);
+        if (!entry.isObject())
+            return where + QStringLiteral("\" must be an object");
+        const QJsonValue id = entry[QLatin1String("id")];
+        const bool wholeNumber = id.isDouble() && id.toDouble() == double(id.toInteger());
+        if (!wholeNumber && (!id.isString() || id.toString().isEmpty()))
+            return where + QStringLiteral(".id\" must be a non-empty string or a whole number");
+        if (seen.contains(idText(id)))
+            return where + QStringLiteral(".id\" repeats the id of an earlier order");
+        seen.insert(idText(id));
+        if (!entry[QLatin1String("status")].isString())
+            return where + QStringLiteral(".status\" must be a string");
+    }
+    return {};
+}
+
+void OrderBook::replace(const QString &ownerAccountId, const QJsonArray &orders) {
+    m_owner = ownerAccountId;
+    m_orders = orders;
+    m_available = true;
+}
+
+QJsonArray OrderBook::list(const QString &accountId) const {
+    return !m_owner.isEmpty() && accountId == m_owner ? m_orders : QJsonArray();
+}
+
+std::optional<QJsonObject> OrderBook::find(const QString &accountId, const QString &orderId) const {
+    const qsizetype index = indexOf(orderId);
+    if (index < 0 || m_owner.isEmpty() || accountId != m_owner)
+        return std::nullopt;
+    return m_orders.at(index).toObject();
+}
+
+qsizetype OrderBook::indexOf(const QString &orderId) const {
+    for (qsizetype i = 0; i < m_orders.size(); ++i) {
+        if (idText(m_orders.at(i)[QLatin1String("id")]) == orderId)
+            return i;
+    }
+    return -1;
+}
+
+QString OrderBook::nowIso() const {
+    return QDateTime::fromMSecsSinceEpoch(m_clock->nowMs(), Qt::UTC).toString(Qt::ISODate);
+}
+
+std::optional<QString> OrderBook::nextStatus(const QString &status) {
+    const Step *step = stepOf(status);
+    if (!step || step == &progression.back())
+        return std::nullopt;
+    return QString::fromLatin1((step + 1)->status);
+}
+
+OrderBook::Advance OrderBook::advance(const QString &orderId) {
+    const qsizetype index = indexOf(orderId);
+    if (index < 0)
+        return {AdvanceOutcome::NotFound, {}};
+    QJsonObject order = m_orders.at(index).toObject();
+    const std::optional<QString> next = nextStatus(order.value(QLatin1String("status")).toString());
+    if (!next)
+        return {AdvanceOutcome::CannotAdvance, order};
+
+    const Step &step = *stepOf(*next);
+    const QString now = nowIso();
+    const QString label = QString::fromLatin1(step.label);
+    order.insert(QStringLiteral("status"), *next);
+    order.insert(QStringLiteral("statusLabel"), label);
+    order.insert(QStringLiteral("updatedAt"), now);
+    // Progress only grows: a demo that set it by hand keeps its value.
+    order.insert(QStringLiteral("progressPercent"),
+                 std::max(order.value(QLatin1String("progressPercent")).toInt(), step.progressPercent));
+
+    QJsonArray timeline = order.value(QLatin1String("timeline")).toArray();
+    for (qsizetype i = 0; i < timeline.size(); ++i) {
+        QJsonObject entry = timeline.at(i).toObject();
+        entry.insert(QStringLiteral("current"), false);
+        timeline.replace(i, entry);
+    }
+    timeline.append(QJsonObject{{QStringLiteral("status"), *next},
+                                {QStringLiteral("statusLabel"), label},
+                                {QStringLiteral("at"), now},
+                                {QStringLiteral("current"), true}});
+    order.insert(QStringLiteral("timeline"), timeline);
+
+    if (*next == QLatin1String("TEAM_READY") && order.value(QLatin1String("team")).toArray().isEmpty()) {
+        order.insert(QStringLiteral("team"), assignDemoTeam(order));
+        order.insert(QStringLiteral("teamChatWritable"), true);
+        order.insert(QStringLiteral("teamChatReadOnlyReason"), QJsonValue::Null);
+    }
+    const QJsonValue startedAt = order.value(QLatin1String("startedAt"));
+    if (*next == QLatin1String("IN_PROGRESS") && (startedAt.isNull() || startedAt.isUndefined()))
+        order.insert(QStringLiteral("startedAt"), now);
+    if (*next == QLatin1String("COMPLETED")) {
+        order.insert(QStringLiteral("completedAt"), now);
+        QJsonArray team = order.value(QLatin1String("team")).toArray();
+        for (qsizetype i = 0; i < team.size(); ++i) {
+            QJsonObject member = team.at(i).toObject();
+            member.insert(QStringLiteral("status"), QStringLiteral("completed"));
+            team.replace(i, member);
+        }
+        order.insert(QStringLiteral("team"), team);
+        order.insert(QStringLiteral("voiceAvailable"), false);
+    }
+
+    m_orders.replace(index, order);
+    return {AdvanceOutcome::Advanced, order};
+}
+
+} // namespace quolm::devserver

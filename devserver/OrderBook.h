@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace quolm {
+class Clock;
+}
+
+namespace quolm::devserver {
+
+// The service orders of the demo world, as the core API hands them to the
+// signed-in customer. Every order belongs to the fixture's one account; any
+// other account has none. Orders are served exactly as the fixture wrote
+// them, so a test can seed any record shape the client must cope with.
+class OrderBook final {
+public:
+    OrderBook();
+
+    // The clock stays when the orders are replaced; tests hand in a manual one.
+    void setClock(const Clock &clock) { m_clock = &clock; }
+
+    // Whether orders can be taken over: every entry an object whose "id" is a
+    // non-empty string or a whole number, unique in the list, with a string
+    // "status". Empty when they can, else what is wrong.
+    static QString problem(const QJsonArray &orders);
+    // A new world: these orders, owned by ownerAccountId, and the service up.
+    void replace(const QString &ownerAccountId, const QJsonArray &orders);
+
+    // While false the orders endpoints answer 503.
+    bool available() const { return m_available; }
+    void setAvailable(bool available) { m_available = available; }
+
+    const QString &ownerAccountId() const { return m_owner; }
+    QJsonArray list(const QString &accountId) const;
+    std::optional<QJsonObject> find(const QString &accountId, const QString &orderId) const;
+
+    enum class AdvanceOutcome { Advanced, NotFound, CannotAdvance };
+    struct Advance {
+        AdvanceOutcome outcome = AdvanceOutcome::NotFound;
+        QJsonObject order;
+    };
+    // Moves the order one step along the demo progression from "PENDING" to
+    // "COMPLETED", with the timeline, progress, team and timestamps a real
+    // status change brings. An order outside the progression or at its end
+    // cannot advance.
+    Advance advance(const QString &orderId);
+
+    // The status after status on the demo progression; nullopt at its end
+    // and for statuses off it.
+    static std::optional<QString> nextStatus(const QString &status);
+    // The path form of an order id: a string as it is, a number in digits.
+    static QString idText(const QJsonValue &id);
+
+private:
+    qsizetype indexOf(const QString &orderId) const;
+    QString nowIso() const;
+
+    const Clock *m_clock;
+    QString m_owner;
+    QJsonArray m_orders;
+    bool m_available = true;
+};
+
+} // namespace quolm::devserver

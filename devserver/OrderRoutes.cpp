@@ -1,0 +1,55 @@
+#include "OrderRoutes.h"
+
+#include "AuthState.h"
+#include "BearerAuth.h"
+#include "OrderBook.h"
+
+#include <QHttpServer>
+
+namespace quolm::devserver {
+
+OrderRoutes::OrderRoutes(const AuthState &auth, const OrderBook &orders)
+    : m_auth(auth)
+    , m_orders(orders) {}
+
+void OrderRoutes::registerRoutes(QHttpServer &server) {
+    using Method = QHttpServerRequest::Method;
+    server.route(QStringLiteral("/api/v1/client/orders"), Method::Get,
+                 guarded([this](const QHttpServerRequest &request) { return list(request); }));
+    server.route(QStringLiteral("/api/v1/client/orders/<arg>"), Method::Get,
+                 [this](const QString &orderId, const QHttpServerRequest &request) {
+                     return guarded([this, orderId](const QHttpServerRequest &inner) {
+                         return one(orderId, inner);
+                     })(request);
+                 });
+}
+
+std::optional<QHttpServerResponse> OrderRoutes::unavailable() const {
+    if (m_orders.available())
+        return std::nullopt;
+    return error(QStringLiteral("SERVICE_UNAVAILABLE"), StatusCode::ServiceUnavailable,
+                 QStringLiteral("the order service is switched off through /dev/orders/availability"));
+}
+
+QHttpServerResponse OrderRoutes::list(const QHttpServerRequest &request) {
+    if (std::optional<QHttpServerResponse> down = unavailable())
+        return std::move(*down);
+    const AuthAccount *account = BearerAuth::account(m_auth, request);
+    if (!account)
+        return BearerAuth::refused();
+    return json({{QStringLiteral("items"), m_orders.list(account->id)}});
+}
+
+QHttpServerResponse OrderRoutes::one(const QString &orderId, const QHttpServerRequest &request) {
+    if (std::optional<QHttpServerResponse> down = unavailable())
+        return std::move(*down);
+    const AuthAccount *account = BearerAuth::account(m_auth, request);
+    if (!account)
+        return BearerAuth::refused();
+    const std::optional<QJsonObject> order = m_orders.find(account->id, orderId);
+    if (!order)
+        return error(QStringLiteral("ORDER_NOT_FOUND"), StatusCode::NotFound);
+    return json({{QStringLiteral("order"), *order}});
+}
+
+} // namespace quolm::devserver

@@ -1,0 +1,58 @@
+#include "ui/core/ConnectionBanner.h"
+
+#include "ui/core/i18n/CurrentLanguage.h"
+
+#include <QAccessible>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+
+namespace quolm::ui {
+
+ConnectionBanner::ConnectionBanner(CurrentLanguage &language, QWidget *parent)
+    : QWidget(parent)
+    , m_language(language)
+    , m_title(new QLabel(this))
+    , m_hint(new QLabel(this)) {
+    setObjectName(QStringLiteral("connectionBanner"));
+    setAttribute(Qt::WA_StyledBackground);
+    m_title->setObjectName(QStringLiteral("connectionBannerTitle"));
+    m_title->setProperty("role", QStringLiteral("bannerTitle"));
+    m_hint->setObjectName(QStringLiteral("connectionBannerHint"));
+    m_hint->setWordWrap(true);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(24, 10, 24, 10);
+    layout->setSpacing(12);
+    layout->addWidget(m_title);
+    layout->addWidget(m_hint, 1);
+    connect(&m_language, &CurrentLanguage::changed, this, [this] { setConnection(m_display); });
+    hide();
+}
+
+void ConnectionBanner::setConnection(const ConnectionDisplay &display) {
+    const bool changed = display.bannerState != m_display.bannerState;
+    m_display = display;
+    setProperty("state", display.bannerState);
+    // The labels' colours depend on the banner's state: they are restyled too.
+    for (QWidget *widget :
+         {static_cast<QWidget *>(this), static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_hint)}) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+    }
+    if (display.bannerState.isEmpty()) {
+        hide();
+        return;
+    }
+    m_title->setText(m_language.translate(display.bannerTitleKey));
+    m_hint->setText(m_language.translate(display.bannerHintKey));
+    setAccessibleName(m_title->text());
+    setAccessibleDescription(m_hint->text());
+    show();
+    if (changed) {
+        // A polite announcement for screen readers: the state changed.
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+} // namespace quolm::ui

@@ -1,0 +1,25 @@
+#include "ui/core/LanguageSelector.h"
+
+#include "ui/core/i18n/CurrentLanguage.h"
+#include "ui/core/i18n/LanguageList.h"
+
+namespace quolm::ui {
+
+LanguageSelector::LanguageSelector(CurrentLanguage &language, QWidget *parent)
+    : QComboBox(parent)
+    , m_language(language) {
+    for (const UiLanguage &lang : LanguageList::all()) {
+        addItem(lang.label, lang.code);
+        setItemData(count() - 1, lang.code, Qt::AccessibleDescriptionRole);
+    }
+    connect(this, &QComboBox::activated, this,
+            [this](int index) { m_language.change(itemData(index).toString()); });
+    connect(&m_language, &CurrentLanguage::changed, this, &LanguageSelector::showCurrent);
+    showCurrent();
+}
+
+void LanguageSelector::showCurrent() {
+    setCurrentIndex(findData(m_language.code()));
+}
+
+} // namespace quolm::ui

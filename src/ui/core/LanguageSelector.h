@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QComboBox>
+
+namespace quolm::ui {
+
+class CurrentLanguage;
+
+// A selector of the eight interface languages, each option carrying its
+// language code. It shows the current language and switches it when the
+// customer picks another.
+class LanguageSelector final : public QComboBox {
+    Q_OBJECT
+public:
+    explicit LanguageSelector(CurrentLanguage &language, QWidget *parent = nullptr);
+
+private:
+    void showCurrent();
+
+    CurrentLanguage &m_language;
+};
+
+} // namespace quolm::ui

@@ -1,0 +1,20 @@
+#include "ui/widgets/TextLabel.h"
+
+#include <QLabel>
+
+namespace quolm::ui {
+
+QLabel *TextLabel::make(const char *name, const char *role, QWidget *parent) {
+    return make(QString::fromLatin1(name), role, parent);
+}
+
+QLabel *TextLabel::make(const QString &name, const char *role, QWidget *parent) {
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    if (role)
+        label->setProperty("role", QString::fromLatin1(role));
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace quolm::ui

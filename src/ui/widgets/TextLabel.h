@@ -1,0 +1,18 @@
+#pragma once
+
+class QLabel;
+class QString;
+class QWidget;
+
+namespace quolm::ui {
+
+// The client's text lines: a word-wrapping label with an object name for
+// tests and a style role ("title", "muted", "alert", …) for the theme.
+class TextLabel {
+public:
+    // A null role leaves the label in the default text style.
+    static QLabel *make(const char *name, const char *role, QWidget *parent);
+    static QLabel *make(const QString &name, const char *role, QWidget *parent);
+};
+
+} // namespace quolm::ui

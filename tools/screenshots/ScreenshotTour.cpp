@@ -1,0 +1,152 @@
+#include "ScreenshotTour.h"
+
+#include "app/MainUi.h"
+#include "common/Clock.h"
+#include "ui/core/AppShell.h"
+#include "ui/core/DeviceSettings.h"
+#include "ui/core/HostBridge.h"
+#include "ui/core/LiveUpdates.h"
+#include "ui/core/Preferences.h"
+#include "ui/core/SessionStore.h"
+#include "ui/core/SettingsView.h"
+#include "ui/core/SignInController.h"
+#include "ui/core/SignInScreen.h"
+#include "ui/core/SignedInLayout.h"
+#include "ui/core/SleepFor.h"
+#include "ui/core/i18n/CurrentLanguage.h"
+#include "ui/orders/OrderStore.h"
+#include "ui/widgets/CollapsibleSection.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+
+namespace quolm::tools {
+
+using ui::ShellView;
+
+ScreenshotTour::ScreenshotTour(QUrl services, QDir output)
+    : m_services(std::move(services))
+    , m_output(std::move(output)) {}
+
+bool ScreenshotTour::waitFor(const std::function<bool()> &condition, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+bool ScreenshotTour::save(QWidget &widget, const QString &name) {
+    // Let layouts and style changes settle before the picture is taken.
+    waitFor([] { return false; }, 150);
+    return widget.grab().save(m_folder.filePath(name + QStringLiteral(".png")));
+}
+
+bool ScreenshotTour::post(const QString &path, const QByteArray &body) {
+    QNetworkAccessManager network;
+    QNetworkRequest request(m_services.resolved(QUrl(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply *reply = network.post(request, body);
+    const bool finished = waitFor([reply] { return reply->isFinished(); });
+    const bool ok = finished && reply->error() == QNetworkReply::NoError;
+    reply->deleteLater();
+    return ok;
+}
+
+bool ScreenshotTour::run(const QString &language, const QString &textSize, QString *error) {
+    auto fail = [error](const QString &what) {
+        *error = what;
+        return false;
+    };
+    const QString folderName = language + QLatin1Char('-') + textSize;
+    if (!m_output.mkpath(folderName))
+        return fail(QStringLiteral("cannot create %1").arg(m_output.filePath(folderName)));
+    m_folder = QDir(m_output.filePath(folderName));
+    if (!post(QStringLiteral("/dev/reset")))
+        return fail(QStringLiteral("the stand-in services did not reset"));
+
+    QTemporaryDir preferencesDir;
+    const QString preferencesPath = preferencesDir.filePath(QStringLiteral("preferences.ini"));
+    {
+        ui::Preferences preferences(preferencesPath);
+        preferences.setValue(ui::CurrentLanguage::preferenceKey, language);
+        preferences.setValue(ui::DeviceSettings::textSizeKey, textSize);
+    }
+    ui::SessionStore::processStore().removeItem(QStringLiteral("quolm_client_refresh"));
+
+    ui::HostBridge bridge(nullptr, QStringLiteral("main"));
+    app::MainUi::Setup setup;
+    setup.config.coreApiBase = m_services.toString(QUrl::RemovePath | QUrl::StripTrailingSlash);
+    setup.websiteHost = QStringLiteral("quolm.test");
+    setup.preferencesPath = preferencesPath;
+    app::MainUi window(bridge, std::move(setup), SystemClock::instance());
+    window.setWindowTitle(QStringLiteral("Quolm Raruri"));
+    window.resize(1280, 800);
+    window.show();
+    ui::AppShell &shell = window.shell();
+    using Phase = ui::SignInController::Phase;
+
+    if (!waitFor([&] { return shell.signIn().phase() == Phase::SignedOut; }))
+        return fail(QStringLiteral("the sign-in screen never came up"));
+    if (!save(window, QStringLiteral("signin")))
+        return fail(QStringLiteral("cannot write the sign-in screenshot"));
+
+    Q_EMIT shell.signInScreen().passwordSubmitted(QStringLiteral("demo@quolm.test"),
+                                                  QStringLiteral("demo-password"));
+    if (!waitFor([&] {
+            return shell.signIn().phase() == Phase::SignedIn && window.orders().reachable() &&
+                   shell.liveStatus() == QLatin1String("connected");
+        }))
+        return fail(QStringLiteral("signing in did not reach the live signed-in layout"));
+
+    for (const ShellView view : ui::allShellViews) {
+        shell.switchView(view);
+        if (!save(window, ui::shellViewName(view)))
+            return fail(QStringLiteral("cannot write the %1 screenshot").arg(ui::shellViewName(view)));
+    }
+
+    // The settings view in full, with the About & updates panel open.
+    shell.switchView(ShellView::Settings);
+    if (auto *about = shell.signedInLayout().findChild<ui::CollapsibleSection *>())
+        about->setExpanded(true);
+    QWidget *page = shell.signedInLayout().mainArea()->widget();
+    if (!save(*page, QStringLiteral("settings-full")))
+        return fail(QStringLiteral("cannot write the full settings screenshot"));
+
+    // The connection states: the live socket gone, then the services too.
+    shell.switchView(ShellView::Home);
+    // No reconnection while the picture is taken.
+    shell.liveUpdates().setRetryWait([](std::chrono::milliseconds, ui::AbortSignal signal) {
+        return ui::sleepFor(std::chrono::hours(1), std::move(signal));
+    });
+    shell.liveUpdates().start();
+    if (!waitFor([&] { return shell.liveStatus() == QLatin1String("connected"); }))
+        return fail(QStringLiteral("the live channel did not come back"));
+    post(QStringLiteral("/dev/realtime/drop"));
+    if (!waitFor([&] { return shell.liveStatus() == QLatin1String("disconnected"); }))
+        return fail(QStringLiteral("the dropped socket was not noticed"));
+    save(window, QStringLiteral("home-syncing"));
+    post(QStringLiteral("/dev/orders/availability"), R"({"available": false})");
+    auto reload = window.orders().loadAll();
+    if (!waitFor([&] { return !window.orders().reachable(); }))
+        return fail(QStringLiteral("the unreachable order service was not noticed"));
+    save(window, QStringLiteral("home-offline"));
+    post(QStringLiteral("/dev/orders/availability"), R"({"available": true})");
+    shell.signIn().setSignOutConfirmation([] { return true; });
+    shell.signIn().signOut();
+    waitFor([&] { return shell.signIn().phase() == Phase::SignedOut; });
+    return true;
+}
+
+} // namespace quolm::tools
