@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -261,6 +262,36 @@ private Q_SLOTS:
         QCOMPARE(profile->text(), QStringLiteral("É"));
         profile->click();
         QCOMPARE(shell().currentView(), ShellView::Profile);
+    }
+
+    void supportViewStaysMountedWhileSignedIn() {
+        int made = 0;
+        shell().setViewFactory(ShellView::Support, [&made] {
+            auto *view = new QLabel(QStringLiteral("support"));
+            view->setObjectName(QStringLiteral("supportView"));
+            ++made;
+            return view;
+        });
+        signIn();
+        QCOMPARE(made, 1);
+        QPointer<QWidget> support = child(layout(), QStringLiteral("supportView"));
+        QVERIFY(support);
+        QVERIFY(!support->isVisible());
+        shell().switchView(ShellView::Support);
+        QVERIFY(support->isVisible());
+        shell().switchView(ShellView::Settings);
+        shell().switchView(ShellView::Support);
+        // The same widget throughout: its polling and counts carry on.
+        QCOMPARE(child(layout(), QStringLiteral("supportView")), support.data());
+        QCOMPARE(made, 1);
+        QVERIFY(support->isVisible());
+
+        // A new account gets a fresh one.
+        shell().signIn().signOut();
+        QTRY_COMPARE(shell().signIn().phase(), Phase::SignedOut);
+        QTRY_VERIFY(!support);
+        signIn();
+        QCOMPARE(made, 2);
     }
 
     void keyboardReachesEveryView() {

@@ -19,9 +19,9 @@ AppShell::AppShell(CoreApi &api, SessionManager &session, CurrentLanguage &langu
                    QString websiteHost, bool insideHost, QWidget *parent)
     : QWidget(parent)
     , m_api(api)
+    , m_language(language)
     , m_stack(new QStackedLayout(this))
     , m_screen(new SignInScreen(language, clock, std::move(websiteHost), this))
-    , m_layout(new SignedInLayout(language, this))
     , m_signIn(new SignInController(api, session, *m_screen, this))
     , m_live(new LiveUpdates(
           api,
@@ -35,13 +35,11 @@ AppShell::AppShell(CoreApi &api, SessionManager &session, CurrentLanguage &langu
     setObjectName(QStringLiteral("appShell"));
     m_screen->setWindowBarShown(!insideHost);
     m_stack->addWidget(m_screen);
-    m_stack->addWidget(m_layout);
 
     connect(m_signIn, &SignInController::accountContextResetting, this, &AppShell::accountContextResetting);
     connect(m_signIn, &SignInController::accountContextReset, this, &AppShell::resetAccountContext);
     connect(m_signIn, &SignInController::signedIn, this, &AppShell::onSignedIn);
     connect(m_signIn, &SignInController::signedOut, this, &AppShell::onSignedOut);
-    connect(m_layout, &SignedInLayout::viewChosen, this, &AppShell::onViewChosen);
     connect(m_live, &LiveUpdates::statusChanged, this, &AppShell::onLiveStatus);
     connect(m_live, &LiveUpdates::eventReceived, this,
             [this](const QJsonObject &event) { m_events->receive(event, signedIn()); });
@@ -66,7 +64,7 @@ bool AppShell::signedIn() const {
 void AppShell::setViewFactory(ShellView view, ViewFactory factory) {
     m_factories.insert(view, std::move(factory));
     if (view == ShellView::Support && signedIn())
-        m_layout->setKeptView(makeView(view));
+        signedInLayout().setKeptView(makeView(view));
 }
 
 QWidget *AppShell::makeView(ShellView view) {
@@ -77,12 +75,33 @@ QWidget *AppShell::makeView(ShellView view) {
 void AppShell::switchView(ShellView view) {
     const bool changed = view != m_view;
     m_view = view;
+    if (!m_layout)
+        return finishViewChange(changed);
     QWidget *content = nullptr;
     if (signedIn())
         content = view == ShellView::Support ? m_layout->keptView() : makeView(view);
     m_layout->showView(view, content);
+    finishViewChange(changed);
+}
+
+void AppShell::finishViewChange(bool changed) {
     if (changed)
-        Q_EMIT viewChanged(view);
+        Q_EMIT viewChanged(m_view);
+}
+
+SignedInLayout &AppShell::signedInLayout() {
+    if (!m_layout) {
+        // Built on first use: the start goes straight to the sign-in screen
+        // or the restore, and a signed-out start never pays for it.
+        m_layout = new SignedInLayout(m_language, this);
+        m_stack->addWidget(m_layout);
+        connect(m_layout, &SignedInLayout::viewChosen, this, &AppShell::onViewChosen);
+        m_layout->showView(m_view, nullptr);
+        updateConnection();
+        updateBadges();
+        m_layout->setDisplayName(m_displayName);
+    }
+    return *m_layout;
 }
 
 void AppShell::onViewChosen(ShellView view) {
@@ -92,7 +111,7 @@ void AppShell::onViewChosen(ShellView view) {
         Q_EMIT orderSelectionCleared();
     switchView(view);
     // Keyboard users land on the first control of the view they chose.
-    if (QWidget *content = m_layout->currentContent()) {
+    if (QWidget *content = signedInLayout().currentContent()) {
         const auto children = content->findChildren<QWidget *>();
         for (QWidget *child : children) {
             if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(content) && child->isEnabled()) {
@@ -104,7 +123,7 @@ void AppShell::onViewChosen(ShellView view) {
 }
 
 void AppShell::onSignedIn() {
-    m_stack->setCurrentWidget(m_layout);
+    m_stack->setCurrentWidget(&signedInLayout());
     if (m_factories.contains(ShellView::Support))
         m_layout->setKeptView(makeView(ShellView::Support));
     switchView(m_view);
@@ -115,8 +134,10 @@ void AppShell::onSignedIn() {
 void AppShell::onSignedOut() {
     m_live->stop();
     m_liveStatus = QStringLiteral("disconnected");
-    m_layout->setKeptView(nullptr);
-    m_layout->showView(m_view, nullptr);
+    if (m_layout) {
+        m_layout->setKeptView(nullptr);
+        m_layout->showView(m_view, nullptr);
+    }
     m_stack->setCurrentWidget(m_screen);
     updateConnection();
     Q_EMIT signedInWorkEnded();
@@ -160,15 +181,19 @@ void AppShell::setPresalesUnread(int count) {
 }
 
 void AppShell::setDisplayName(const QString &name) {
-    m_layout->setDisplayName(name);
+    m_displayName = name;
+    if (m_layout)
+        m_layout->setDisplayName(name);
 }
 
 void AppShell::updateConnection() {
-    m_layout->setConnection(ConnectionDisplay::from(m_ordersReachable, m_liveStatus));
+    if (m_layout)
+        m_layout->setConnection(ConnectionDisplay::from(m_ordersReachable, m_liveStatus));
 }
 
 void AppShell::updateBadges() {
-    m_layout->setBadges(m_unreadTotal + m_presalesUnread, m_supportUnread + m_presalesUnread);
+    if (m_layout)
+        m_layout->setBadges(m_unreadTotal + m_presalesUnread, m_supportUnread + m_presalesUnread);
 }
 
 void AppShell::resizeEvent(QResizeEvent *event) {

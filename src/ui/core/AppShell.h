@@ -51,7 +51,8 @@ public:
 
     SignInController &signIn() const { return *m_signIn; }
     SignInScreen &signInScreen() const { return *m_screen; }
-    SignedInLayout &signedInLayout() const { return *m_layout; }
+    // Built when first needed.
+    SignedInLayout &signedInLayout();
     LiveUpdates &liveUpdates() const { return *m_live; }
     LiveEventDispatcher &liveEvents() const { return *m_events; }
     WindowActivity &windowActivity() const { return *m_activity; }
@@ -98,11 +99,13 @@ private:
     void updateConnection();
     void updateBadges();
     QWidget *makeView(ShellView view);
+    void finishViewChange(bool changed);
 
     CoreApi &m_api;
+    CurrentLanguage &m_language;
     QStackedLayout *m_stack;
     SignInScreen *m_screen;
-    SignedInLayout *m_layout;
+    SignedInLayout *m_layout = nullptr;
     SignInController *m_signIn;
     LiveUpdates *m_live;
     LiveEventDispatcher *m_events;
@@ -113,6 +116,7 @@ private:
     QString m_supportTab = QStringLiteral("presales");
     QString m_priceCategory = QStringLiteral("all");
     QString m_liveStatus = QStringLiteral("disconnected");
+    QString m_displayName;
     bool m_ordersReachable = false;
     int m_unreadTotal = 0;
     int m_supportUnread = 0;

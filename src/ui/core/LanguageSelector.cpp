@@ -8,6 +8,12 @@ namespace quolm::ui {
 LanguageSelector::LanguageSelector(CurrentLanguage &language, QWidget *parent)
     : QComboBox(parent)
     , m_language(language) {
+    // Sized by a count of characters ("Bahasa Melayu" is the longest label)
+    // instead of by measuring every label: measuring the Chinese, Japanese
+    // and Korean names would load the large CJK fallback fonts at start-up
+    // even for a customer who reads English.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(13);
     for (const UiLanguage &lang : LanguageList::all()) {
         addItem(lang.label, lang.code);
         setItemData(count() - 1, lang.code, Qt::AccessibleDescriptionRole);
