@@ -100,6 +100,11 @@ void MainUi::wireStores() {
     connect(m_shell, &ui::AppShell::orderSelectionCleared, m_orders, [this] { m_orders->selectOrder({}); });
     connect(m_shell, &ui::AppShell::windowWidthChanged, m_settings, &ui::DeviceSettings::setWindowWidth);
     connect(m_orders, &ui::OrderStore::reachableChanged, m_shell, &ui::AppShell::setOrdersReachable);
+    // Until the account view loads the website profile, the name the sign-in
+    // answered with is the best known one.
+    connect(&m_shell->signIn(), &ui::SignInController::signedIn, m_shell, [this](const QJsonObject &user) {
+        m_shell->setDisplayName(user.value(QLatin1String("displayName")).toString());
+    });
     connect(m_orders, &ui::OrderStore::changed, m_busy,
             [this] { m_busy->setServiceBusy(m_orders->inService()); });
 

@@ -256,6 +256,9 @@ private Q_SLOTS:
         child<QToolButton>(layout(), QStringLiteral("headerBell"))->click();
         QCOMPARE(shell().currentView(), ShellView::Messages);
         auto *profile = child<QToolButton>(layout(), QStringLiteral("headerProfile"));
+        // The demo account is "Dana Demo".
+        QCOMPARE(profile->text(), QStringLiteral("D"));
+        shell().setDisplayName({});
         QCOMPARE(profile->text(), QStringLiteral("Q"));
         QCOMPARE(profile->accessibleName(), QStringLiteral("Account & Security"));
         shell().setDisplayName(QStringLiteral("élodie"));
@@ -292,6 +295,34 @@ private Q_SLOTS:
         QTRY_VERIFY(!support);
         signIn();
         QCOMPARE(made, 2);
+    }
+
+    // The body text of every screen follows the text size: the one stored
+    // at start as well as a change made while the client runs, including in
+    // views made after the change.
+    void textSizeReachesEveryScreen() {
+        m_ui.reset();
+        {
+            Preferences preferences(m_dir->filePath(QStringLiteral("preferences.ini")));
+            preferences.setValue(DeviceSettings::textSizeKey, QStringLiteral("xlarge"));
+        }
+        startUi();
+        const QStringList bodyText{QStringLiteral("signInValueIntro"),
+                                   QStringLiteral("signInBenefitBodyVoice"), QStringLiteral("signInFooter"),
+                                   QStringLiteral("signInSubtitle")};
+        for (const QString &name : bodyText)
+            QCOMPARE(child<QLabel>(shell().signInScreen(), name)->fontInfo().pixelSize(), 24);
+
+        m_ui->settings().setTextSize(QStringLiteral("small"));
+        signIn();
+        shell().switchView(ShellView::Settings);
+        auto *note = child<QLabel>(layout(), QStringLiteral("settingsNote"));
+        QVERIFY(note);
+        // Small print is 0.875 of the 14.4 px root.
+        QCOMPARE(note->fontInfo().pixelSize(), 13);
+        QCOMPARE(
+            child<QLabel>(shell().signInScreen(), QStringLiteral("signInValueIntro"))->fontInfo().pixelSize(),
+            14);
     }
 
     void keyboardReachesEveryView() {

@@ -153,6 +153,7 @@ void AppShell::resetAccountContext() {
     m_unreadTotal = 0;
     m_supportUnread = 0;
     m_presalesUnread = 0;
+    setDisplayName({});
     updateConnection();
     updateBadges();
     m_supportTab = QStringLiteral("presales");

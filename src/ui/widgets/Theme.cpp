@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QRegularExpression>
+#include <QWidget>
 
 #include <cmath>
 
@@ -68,6 +69,12 @@ void Theme::setRootTextSize(QApplication &app, double pixels) {
     QFont font(QString::fromLatin1(uiFamily));
     font.setPixelSize(int(std::lround(pixels)));
     app.setFont(font);
+    // Under a style sheet, windows that already exist keep the font they
+    // were created with, and so would every widget later made inside them:
+    // each window takes the new size itself.
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        window->setFont(font);
     app.setStyleSheet(styleSheet(pixels));
 }
 
