@@ -2,6 +2,7 @@
 
 #include "DemoData.h"
 #include "RealtimeHub.h"
+#include "UpdateRelease.h"
 
 #include <QHttpServer>
 #include <QJsonArray>
@@ -53,13 +54,14 @@ QHttpServerResponse invalidRequest(const QString &why) {
 
 } // namespace
 
-DevControlRoutes::DevControlRoutes(DemoData &data, RealtimeHub &realtime)
+DevControlRoutes::DevControlRoutes(DemoData &data, RealtimeHub &realtime, UpdateRelease &updates)
     : m_data(data)
-    , m_realtime(realtime) {}
+    , m_realtime(realtime)
+    , m_updates(updates) {}
 
 std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
     using Method = QHttpServerRequest::Method;
-    static const std::array<Control, 12> table{{
+    static const std::array<Control, 13> table{{
         {Method::Get, "/dev/", "This list.", &DevControlRoutes::index},
         {Method::Post, "/dev/reset",
          "Reload the demo state from the fixture file; closes every realtime socket and forgets every "
@@ -107,6 +109,13 @@ std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
         {Method::Post, "/dev/orders/availability",
          "Switch the orders endpoints on or off (503 SERVICE_UNAVAILABLE). Body: {\"available\": bool}.",
          &DevControlRoutes::setOrdersAvailability},
+        {Method::Post, "/dev/updates/mode",
+         "What the update service offers. Body: {\"mode\": \"good\"|\"other-key\"|\"truncated-signature\"|"
+         "\"unreachable-url\"|\"no-platform\"|\"none\"}: the release as built, signed with another key, "
+         "its signature cut in half, a download address nothing listens on, a record without the "
+         "requested platform, or no update (204). 409 UPDATE_MODE_UNAVAILABLE for \"other-key\" when the "
+         "release has no other-key signature. /dev/reset goes back to \"good\".",
+         &DevControlRoutes::setUpdateMode},
     }};
     return table;
 }
@@ -138,6 +147,7 @@ QHttpServerResponse DevControlRoutes::reset(const QHttpServerRequest &) {
         return error(QStringLiteral("FIXTURE_INVALID"), StatusCode::InternalServerError, problem);
     // Sockets and tickets belong to sessions of the old world, which are gone.
     m_realtime.reset();
+    m_updates.setMode(UpdateRelease::Mode::Good);
     return json({{QStringLiteral("ok"), true}});
 }
 
@@ -338,6 +348,22 @@ QHttpServerResponse DevControlRoutes::setOrdersAvailability(const QHttpServerReq
         return invalidRequest(QStringLiteral("the body must be {\"available\": true|false}"));
     m_data.orders().setAvailable(body->value(QLatin1String("available")).toBool());
     return json({{QStringLiteral("ok"), true}, {QStringLiteral("available"), m_data.orders().available()}});
+}
+
+QHttpServerResponse DevControlRoutes::setUpdateMode(const QHttpServerRequest &request) {
+    const std::optional<QJsonObject> body = jsonObjectBody(request);
+    const std::optional<UpdateRelease::Mode> mode =
+        body && body->size() == 1 ? UpdateRelease::modeFromName(body->value(QLatin1String("mode")).toString())
+                                  : std::nullopt;
+    if (!mode)
+        return invalidRequest(QStringLiteral("the body must be {\"mode\": \"good\"|\"other-key\"|"
+                                             "\"truncated-signature\"|\"unreachable-url\"|\"no-platform\"|"
+                                             "\"none\"}"));
+    if (!m_updates.setMode(*mode))
+        return error(QStringLiteral("UPDATE_MODE_UNAVAILABLE"), StatusCode::Conflict,
+                     QStringLiteral("the release has no signature made with another key"));
+    return json(
+        {{QStringLiteral("ok"), true}, {QStringLiteral("mode"), UpdateRelease::modeName(m_updates.mode())}});
 }
 
 } // namespace quolm::devserver

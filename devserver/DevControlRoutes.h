@@ -10,15 +10,17 @@ namespace quolm::devserver {
 
 class DemoData;
 class RealtimeHub;
+class UpdateRelease;
 
 // The /dev/ area: levers for tests and demos that no real service has.
 // GET /dev/ lists them, POST /dev/reset puts the demo state back to the
 // fixture file, POST /dev/voice flips what /health reports about voice.
 // The realtime and order controls make the live channel and the orders do
-// what a test or a demo needs next.
+// what a test or a demo needs next. /dev/updates/mode makes the update
+// service offer a broken release, or none.
 class DevControlRoutes final : public RouteGroup {
 public:
-    DevControlRoutes(DemoData &data, RealtimeHub &realtime);
+    DevControlRoutes(DemoData &data, RealtimeHub &realtime, UpdateRelease &updates);
 
     void registerRoutes(QHttpServer &server) override;
 
@@ -45,9 +47,11 @@ private:
     QHttpServerResponse dropSockets(const QHttpServerRequest &request);
     QHttpServerResponse advanceOrder(const QHttpServerRequest &request);
     QHttpServerResponse setOrdersAvailability(const QHttpServerRequest &request);
+    QHttpServerResponse setUpdateMode(const QHttpServerRequest &request);
 
     DemoData &m_data;
     RealtimeHub &m_realtime;
+    UpdateRelease &m_updates;
 };
 
 } // namespace quolm::devserver

@@ -10,6 +10,8 @@
 #include "RealtimeRoutes.h"
 #include "RouteGroup.h"
 #include "StoreRoutes.h"
+#include "UpdateRelease.h"
+#include "UpdateRoutes.h"
 #include "WebsitePageRoutes.h"
 
 #include <QHostAddress>
@@ -19,9 +21,10 @@
 namespace quolm::devserver {
 
 DevServer::DevServer(DemoData &data)
-    : m_realtime(std::make_unique<RealtimeHub>()) {
+    : m_realtime(std::make_unique<RealtimeHub>())
+    , m_updates(std::make_unique<UpdateRelease>()) {
     m_groups.push_back(std::make_unique<HealthRoutes>(data));
-    m_groups.push_back(std::make_unique<DevControlRoutes>(data, *m_realtime));
+    m_groups.push_back(std::make_unique<DevControlRoutes>(data, *m_realtime, *m_updates));
     m_groups.push_back(std::make_unique<StoreRoutes>(data, [this] { return baseUrl(); }));
     m_groups.push_back(std::make_unique<WebsitePageRoutes>());
     m_groups.push_back(
@@ -29,6 +32,7 @@ DevServer::DevServer(DemoData &data)
     m_groups.push_back(std::make_unique<DesktopAuthPage>(data.auth()));
     m_groups.push_back(std::make_unique<RealtimeRoutes>(data.auth(), *m_realtime));
     m_groups.push_back(std::make_unique<OrderRoutes>(data.auth(), data.orders()));
+    m_groups.push_back(std::make_unique<UpdateRoutes>(*m_updates, [this] { return baseUrl(); }));
     for (const auto &group : m_groups)
         group->registerRoutes(m_http);
 
@@ -66,6 +70,10 @@ quint16 DevServer::listen(quint16 port, QString *error) {
     m_http.bind(tcp);
     m_port = tcp->serverPort();
     return m_port;
+}
+
+bool DevServer::setUpdateRelease(const QString &folder, QString *error) {
+    return m_updates->load(folder, error);
 }
 
 QUrl DevServer::baseUrl() const {

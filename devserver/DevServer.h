@@ -12,6 +12,7 @@ namespace quolm::devserver {
 class DemoData;
 class RealtimeHub;
 class RouteGroup;
+class UpdateRelease;
 
 // The stand-in services as one HTTP server: it owns the QHttpServer, the
 // route groups that make up each service area, and the JSON 404 for
@@ -36,10 +37,17 @@ public:
     // The live channel, for tests that set its clock or ticket lifetime.
     RealtimeHub &realtime() { return *m_realtime; }
 
+    // The release the update service offers; none until one is loaded.
+    UpdateRelease &updates() { return *m_updates; }
+    // Offers the release in folder (see UpdateRelease). False, with error
+    // saying why, when the folder is not a release; the offer is then kept.
+    bool setUpdateRelease(const QString &folder, QString *error = nullptr);
+
 private:
     // First in, last out: the groups publish through it, and its sockets
     // are closed only after the HTTP server is gone.
     std::unique_ptr<RealtimeHub> m_realtime;
+    std::unique_ptr<UpdateRelease> m_updates;
     // Declared before the QHttpServer so the routes, which call into the
     // groups, are gone before the groups are.
     std::vector<std::unique_ptr<RouteGroup>> m_groups;

@@ -57,8 +57,14 @@ int main(int argc, char *argv[]) {
                                             QStringLiteral("Demo data to serve (default: %1).")
                                                 .arg(QDir::toNativeSeparators(defaultFixturePath())),
                                             QStringLiteral("PATH"));
+    const QCommandLineOption updateReleaseOption(
+        QStringLiteral("update-release"),
+        QStringLiteral("Offer the release in DIR through the update service (release.json, the archive "
+                       "and its .minisig); without it the service answers that there is no update."),
+        QStringLiteral("DIR"));
     parser.addOption(portOption);
     parser.addOption(fixturesOption);
+    parser.addOption(updateReleaseOption);
 
     if (!parser.parse(QCoreApplication::arguments()))
         return failStartup(parser.errorText());
@@ -89,6 +95,9 @@ int main(int argc, char *argv[]) {
         return failStartup(problem);
 
     DevServer server(data);
+    if (parser.isSet(updateReleaseOption) &&
+        !server.setUpdateRelease(parser.value(updateReleaseOption), &problem))
+        return failStartup(problem);
     if (server.listen(quint16(port), &problem) == 0)
         return failStartup(problem);
 

@@ -2,12 +2,16 @@
 
 #include "app/FirstPaintProbe.h"
 #include "app/MainUi.h"
+#include "app/UnattendedUpdate.h"
 #include "common/Clock.h"
+#include "common/Detached.h"
 #include "common/Failure.h"
+#include "common/Updater.h"
 #include "common/WindowLabels.h"
 #include "host/ApplicationContext.h"
 #include "host/Host.h"
 #include "host/HostWindow.h"
+#include "native/updater/DesktopUpdater.h"
 #include "platform/linux/DBusNotificationService.h"
 #include "platform/linux/KeychainCredentialStore.h"
 #include "platform/linux/X11GlobalShortcuts.h"
@@ -21,8 +25,11 @@
 #include "ui/widgets/Theme.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -68,6 +75,13 @@ ClientApplication::ClientApplication(QApplication &app, LaunchOptions options)
 ClientApplication::~ClientApplication() = default;
 
 int ClientApplication::run() {
+    if (m_options.update)
+        return runUpdate();
+    if (m_options.printVersion) {
+        const host::HostConfig config = host::HostConfig::fromBuild();
+        std::printf("%s %s\n", qPrintable(config.productName), qPrintable(config.version));
+        return 0;
+    }
     return m_options.noHost ? runWithoutHost() : runInsideHost();
 }
 
@@ -104,6 +118,8 @@ int ClientApplication::runInsideHost() {
     hostPlatform.credentials = m_credentials.get();
     m_shortcuts = std::make_unique<platform::X11GlobalShortcuts>();
     hostPlatform.shortcuts = m_shortcuts.get();
+    m_updater = makeUpdater(config);
+    hostPlatform.updater = m_updater.get();
     m_host = std::make_unique<host::Host>(std::move(*context), std::move(hostPlatform));
     m_host->setOverlayUiLoader(loadOverlayUi);
     try {
@@ -121,6 +137,54 @@ int ClientApplication::runInsideHost() {
     if (m_options.exitAfterFirstPaint)
         new FirstPaintProbe(*m_host->mainWindow(), "first-paint-ns", FirstPaintProbe::After::Exit);
     return m_app.exec();
+}
+
+std::unique_ptr<Updater> ClientApplication::makeUpdater(const host::HostConfig &config) {
+    updater::DesktopUpdaterSetup setup;
+    setup.endpointTemplate = config.updateEndpointTemplate;
+    setup.publicKey = config.updatePublicKey;
+    setup.runningVersion = config.version;
+    // Plain http only for the development profile's loopback services.
+    const QString host = config.coreApiOrigin.host();
+    if (config.coreApiOrigin.scheme() == QLatin1String("http") &&
+        (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost")))
+        setup.developmentOrigin = config.coreApiOrigin;
+    setup.executablePath = QCoreApplication::applicationFilePath();
+    setup.commandLine = QCoreApplication::arguments();
+    setup.downloadDirectory =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/updates");
+    setup.quit = [] { QCoreApplication::exit(0); };
+    return std::make_unique<updater::DesktopUpdater>(std::move(setup));
+}
+
+int ClientApplication::runUpdate() {
+    const host::HostConfig config = host::HostConfig::fromBuild();
+    m_app.setApplicationName(config.productName);
+    m_app.setOrganizationName(config.company);
+    m_app.setApplicationVersion(config.version);
+    m_updater = makeUpdater(config);
+    const QString reportPath = m_options.updateReport;
+    UnattendedUpdate update(*m_updater, config.version, [reportPath](const QString &line) {
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+        if (reportPath.isEmpty())
+            return;
+        QFile report(reportPath);
+        if (report.open(QIODevice::Append | QIODevice::Text))
+            report.write(line.toUtf8() + '\n');
+    });
+    int status = 1;
+    // Started from inside the loop, so that an outcome that is known at once
+    // still ends the loop.
+    QTimer::singleShot(0, &m_app, [&update, &status] {
+        runDetached([](UnattendedUpdate &update, int &status) -> QCoro::Task<> {
+            status = co_await update.run();
+            // A restart asked the loop to end already; otherwise end it here.
+            QCoreApplication::exit(status);
+        }(update, status));
+    });
+    const int loop = m_app.exec();
+    return status == 0 ? loop : status;
 }
 
 int ClientApplication::runWithoutHost() {

@@ -16,6 +16,14 @@ namespace quolm::host {
 class Host;
 }
 
+namespace quolm {
+class Updater;
+}
+
+namespace quolm::host {
+struct HostConfig;
+}
+
 namespace quolm::app {
 
 // Builds the client for one run: the Host with its platform services and the
@@ -35,6 +43,8 @@ public:
 private:
     int runInsideHost();
     int runWithoutHost();
+    int runUpdate();
+    std::unique_ptr<Updater> makeUpdater(const host::HostConfig &config);
 
     QApplication &m_app;
     LaunchOptions m_options;
@@ -42,6 +52,7 @@ private:
     std::unique_ptr<platform::UrlLauncher> m_urls;
     std::unique_ptr<platform::CredentialStore> m_credentials;
     std::unique_ptr<platform::GlobalShortcuts> m_shortcuts;
+    std::unique_ptr<Updater> m_updater;
     std::unique_ptr<host::Host> m_host;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 namespace quolm::app {
@@ -16,6 +17,13 @@ struct LaunchOptions {
     // signed-in layout is first painted, and keep running. Used by the
     // signed-in benchmark, which measures the idle process afterwards.
     bool reportSignedInPaint = false;
+    // Print "<product name> <version>" and exit 0 without opening a window.
+    bool printVersion = false;
+    // Check for an update, and install it and restart into it, without a
+    // window ("--update"); each outcome line is also appended to the file
+    // after "--update-report" when one is given.
+    bool update = false;
+    QString updateReport;
 
     static LaunchOptions parse(const QStringList &arguments);
 };

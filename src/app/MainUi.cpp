@@ -7,6 +7,7 @@
 #include "ui/core/CoreApi.h"
 #include "ui/core/DeviceSettings.h"
 #include "ui/core/HostBridge.h"
+#include "ui/core/HostUpdater.h"
 #include "ui/core/LiveEventDispatcher.h"
 #include "ui/core/Preferences.h"
 #include "ui/core/SessionManager.h"
@@ -63,7 +64,11 @@ MainUi::MainUi(ui::HostBridge &bridge, Setup setup, const Clock &clock, QWidget 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_shell);
     m_shell->signIn().setSignOutConfirmation([this] { return confirmSignOut(); });
-    installViews(bridge, setup.updater);
+    // Inside the Host the settings view drives the Host's updater.
+    ui::Updater *updater = setup.updater;
+    if (!updater && bridge.insideHost())
+        updater = new ui::HostUpdater(bridge, this);
+    installViews(bridge, updater);
     wireStores();
     m_shell->start();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/core/Updater.h"
+
 #include "ui/core/ClientConfig.h"
 
 #include <QString>
@@ -22,7 +24,6 @@ class OrderStore;
 class Preferences;
 class RefreshTokenStore;
 class SessionManager;
-class Updater;
 } // namespace quolm::ui
 
 namespace quolm::app {
@@ -39,7 +40,8 @@ public:
         QString websiteHost;
         // Empty: the production preference file.
         QString preferencesPath;
-        // The desktop updater; null until one is configured.
+        // The updater the settings view drives; null: the Host's, when the
+        // UI layer runs inside it.
         ui::Updater *updater = nullptr;
     };
 

@@ -10,6 +10,7 @@
 #include "host/OverlayCommands.h"
 #include "host/ShellCommands.h"
 #include "host/TrayController.h"
+#include "host/UpdaterCommands.h"
 #include "host/VaultCommands.h"
 #include "host/WindowEventHandler.h"
 #include "native/voice_overlay/OverlayController.h"
@@ -46,6 +47,7 @@ Host::Host(ApplicationContext context, HostPlatform platform, QObject *parent)
     registerCatalogCommands(m_commands, m_context.config().websiteOrigin);
     registerLinkCommands(m_commands, m_context.config(), m_platform.urls);
     registerNotificationCommands(m_commands, m_platform.notifications);
+    registerUpdaterCommands(m_commands, m_platform.updater);
     m_windowEvents =
         std::make_unique<WindowEventHandler>(m_background, m_platform.trayAvailable, m_platform.exitProcess);
     m_windows = std::make_unique<platform::QtWindowService>(

@@ -24,6 +24,10 @@ class OverlayController;
 class RecoveryShortcut;
 } // namespace quolm::overlay
 
+namespace quolm {
+class Updater;
+}
+
 namespace quolm::host {
 
 class HostWindow;
@@ -39,6 +43,9 @@ struct HostPlatform {
     platform::UrlLauncher *urls = nullptr;
     platform::CredentialStore *credentials = nullptr;
     platform::GlobalShortcuts *shortcuts = nullptr;
+    // The desktop updater and the restart into the installed version; none
+    // in builds that cannot update themselves.
+    Updater *updater = nullptr;
 };
 
 // The desktop host: owns the host-wide state, the command set, the main

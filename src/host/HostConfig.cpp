@@ -26,10 +26,24 @@ QString defaultNotificationSmokeFlagPath(const QString &identifier) {
 #endif
 }
 
+// The version a build reports. A test executable that plays the next release
+// (the update end-to-end test installs it) links its own definition, which
+// takes the place of this weak one; everything else in it is this build.
+#if defined(__GNUC__) && !defined(_WIN32)
+__attribute__((weak)) const char *buildVersionOverride() {
+    return nullptr;
+}
+#else
+const char *buildVersionOverride() {
+    return nullptr;
+}
+#endif
+
 HostConfig HostConfig::fromBuild() {
     HostConfig config;
     config.productName = QString::fromUtf8(build::productName);
-    config.version = QString::fromUtf8(build::version);
+    const char *versionOverride = buildVersionOverride();
+    config.version = QString::fromUtf8(versionOverride ? versionOverride : build::version);
     config.identifier = QString::fromUtf8(build::identifier);
     config.company = QString::fromUtf8(build::company);
     config.credentialService = QString::fromUtf8(build::credentialService);

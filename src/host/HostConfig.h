@@ -32,6 +32,10 @@ struct HostConfig {
     QString validationError() const;
 };
 
+// The version this executable reports instead of the configured one, or
+// null. Only a test build of the next release defines its own.
+const char *buildVersionOverride();
+
 // Where the developer flag file that triggers the start-up notification test
 // lives: the Windows edition's fixed path, and on Linux
 // $XDG_DATA_HOME/com.ruruzovided.client/notification-smoke.flag.

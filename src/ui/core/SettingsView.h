@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/core/Updater.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -16,7 +18,6 @@ class DeviceSettings;
 class HeadingBlock;
 class HostBridge;
 class ToggleSwitch;
-class Updater;
 
 // The "settings" view: the device's own preferences, each applied the moment
 // it changes, and the About & updates panel folded away at the end. The view

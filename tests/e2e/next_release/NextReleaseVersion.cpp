@@ -1,0 +1,13 @@
+// The client as the next release: everything of this build, reporting the
+// version the stand-in update service offers. The update end-to-end test
+// installs it as a bundle and checks that the restarted process is it.
+
+#include "host/HostConfig.h"
+
+namespace quolm::host {
+
+const char *buildVersionOverride() {
+    return QUOLM_NEXT_RELEASE_VERSION;
+}
+
+} // namespace quolm::host

@@ -1,0 +1,351 @@
+// The desktop updater against the stand-in update service hosted in the
+// test: a release folder made here (a small bundle archive signed with the
+// development key, or spoilt in one of the ways a release can be wrong), a
+// temporary bundle root the "running" client lives in, and the whole path
+// from the check to the restart.
+
+#include "DevServer.h"
+#include "DevServerHarness.h"
+#include "UpdateRelease.h"
+#include "common/Failure.h"
+#include "native/updater/DesktopUpdater.h"
+#include "native/updater/MinisignSecretKey.h"
+#include "native/updater/MinisignSigner.h"
+#include "support/AwaitTask.h"
+
+#include <quolm/BuildConfig.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quolm;
+using namespace quolm::updater;
+using Algorithm = MinisignSignature::Algorithm;
+
+namespace {
+
+const QString archiveName = QStringLiteral("quolm-raruri-0.4.4-linux-x86_64.tar.gz");
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &content, bool executable = false) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        return false;
+    file.close();
+    if (executable)
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    return true;
+}
+
+QByteArray flipped(QByteArray bytes, qsizetype at) {
+    bytes[at] = char(bytes[at] ^ 0x01);
+    return bytes;
+}
+
+MinisignSecretKey developmentKey() {
+    return MinisignSecretKey::parse(readFile(qEnvironmentVariable("QUOLM_SOURCE_DIR") +
+                                             QStringLiteral("/devserver/fixtures/update-signing.key")));
+}
+
+QString codeOf(QCoro::Task<> task) {
+    try {
+        test::awaitTask(std::move(task));
+    } catch (...) {
+        return currentFailureCode();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestDesktopUpdater : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup() { m_harness.reset(); }
+
+    void installsAVerifiedReleaseAndRestartsIntoIt();
+    void refusesWhatDoesNotVerify_data();
+    void refusesWhatDoesNotVerify();
+    void refusesUnusableOffers_data();
+    void refusesUnusableOffers();
+    void aClientOutsideABundleTouchesNothing();
+
+private:
+    // A release folder with the archive and the signature text given.
+    void offer(const QByteArray &archive, const QByteArray &signature);
+    MinisignSignature sign(const QByteArray &archive, const MinisignSecretKey &key, Algorithm algorithm);
+    DesktopUpdater &updater(const QString &executable = {});
+    QStringList downloads() const;
+    QString current() const { return QFileInfo(m_root + QStringLiteral("/current")).symLinkTarget(); }
+
+    test::DevServerHarness m_harness;
+    QTemporaryDir m_dir;
+    QString m_root;
+    QByteArray m_archive;
+    int m_quits = 0;
+    std::unique_ptr<DesktopUpdater> m_updater;
+};
+
+void TestDesktopUpdater::init() {
+    QString error;
+    QVERIFY2(m_harness.start(readFile(qEnvironmentVariable("QUOLM_SOURCE_DIR") +
+                                      QStringLiteral("/devserver/fixtures/demo.json")),
+                             &error),
+             qPrintable(error));
+    m_updater.reset();
+    m_quits = 0;
+    const QString work = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) +
+                                        QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+    QDir(work).removeRecursively();
+
+    // The running client: <root>/0.4.3/bin/quolm-raruri with current on it.
+    m_root = work + QStringLiteral("/opt");
+    QVERIFY(QDir().mkpath(m_root + QStringLiteral("/0.4.3/bin")));
+    QVERIFY(writeFile(m_root + QStringLiteral("/0.4.3/bin/quolm-raruri"), "#!/bin/sh\nexit 0\n", true));
+    QVERIFY(QFile::link(QStringLiteral("0.4.3"), m_root + QStringLiteral("/current")));
+
+    // The release: a bundle whose client records that it was started.
+    const QString bundle = work + QStringLiteral("/bundle");
+    QVERIFY(QDir().mkpath(bundle + QStringLiteral("/bin")));
+    QVERIFY(writeFile(bundle + QStringLiteral("/bin/quolm-raruri"),
+                      "#!/bin/sh\necho \"started $*\" > \"$(dirname \"$0\")/../started\"\n", true));
+    QVERIFY(QDir().mkpath(bundle + QStringLiteral("/share/doc")));
+    // Enough bytes that do not compress for several download chunks.
+    QByteArray filler(300 * 1024, '\0');
+    QRandomGenerator random(7919);
+    for (qsizetype i = 0; i < filler.size(); ++i)
+        filler[i] = char(random.bounded(256));
+    QVERIFY(writeFile(bundle + QStringLiteral("/share/doc/filler.bin"), filler));
+    const QString archivePath = work + QStringLiteral("/") + archiveName;
+    QProcess tar;
+    tar.start(QStringLiteral("tar"), {QStringLiteral("-czf"), archivePath, QStringLiteral("-C"), bundle,
+                                      QStringLiteral("bin"), QStringLiteral("share")});
+    QVERIFY(tar.waitForFinished() && tar.exitCode() == 0);
+    m_archive = readFile(archivePath);
+    QVERIFY(!m_archive.isEmpty());
+}
+
+MinisignSignature TestDesktopUpdater::sign(const QByteArray &archive, const MinisignSecretKey &key,
+                                           Algorithm algorithm) {
+    const QString path = m_dir.filePath(QStringLiteral("to-sign.tar.gz"));
+    writeFile(path, archive);
+    return MinisignSigner(key).signFile(path, QStringLiteral("timestamp:1797270000\tfile:") + archiveName,
+                                        algorithm);
+}
+
+void TestDesktopUpdater::offer(const QByteArray &archive, const QByteArray &signature) {
+    const QString folder =
+        m_dir.filePath(QStringLiteral("release-") + QUuid::createUuid().toString(QUuid::Id128));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFile(folder + QLatin1Char('/') + archiveName, archive));
+    QVERIFY(writeFile(folder + QLatin1Char('/') + archiveName + QStringLiteral(".minisig"), signature));
+    const QJsonObject release{{QStringLiteral("version"), QStringLiteral("0.4.4")},
+                              {QStringLiteral("platform"), QStringLiteral("linux-x86_64")},
+                              {QStringLiteral("archive"), archiveName},
+                              {QStringLiteral("notes"), QStringLiteral("Faster captions.")}};
+    QVERIFY(writeFile(folder + QStringLiteral("/release.json"), QJsonDocument(release).toJson()));
+    QString error;
+    QVERIFY2(m_harness.server().setUpdateRelease(folder, &error), qPrintable(error));
+}
+
+DesktopUpdater &TestDesktopUpdater::updater(const QString &executable) {
+    DesktopUpdaterSetup setup;
+    const QString base = m_harness.baseUrl().toString(QUrl::StripTrailingSlash);
+    setup.endpointTemplate =
+        base + QStringLiteral("/api/v1/desktop/updates/raruri/{{target}}/{{arch}}/{{current_version}}");
+    setup.publicKey = QString::fromUtf8(build::updatePublicKey);
+    setup.runningVersion = QStringLiteral("0.4.3");
+    setup.developmentOrigin = QUrl(base);
+    setup.target = QStringLiteral("linux");
+    setup.arch = QStringLiteral("x86_64");
+    setup.executablePath =
+        executable.isEmpty() ? m_root + QStringLiteral("/0.4.3/bin/quolm-raruri") : executable;
+    setup.commandLine = {setup.executablePath, QStringLiteral("--update")};
+    setup.downloadDirectory =
+        m_dir.filePath(QStringLiteral("downloads-") + QString::fromLatin1(QTest::currentDataTag()));
+    setup.quit = [this] { ++m_quits; };
+    m_updater = std::make_unique<DesktopUpdater>(std::move(setup));
+    return *m_updater;
+}
+
+QStringList TestDesktopUpdater::downloads() const {
+    QStringList files;
+    QDirIterator it(m_dir.path(), {QStringLiteral("*.tar.gz*")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(QLatin1String("/downloads-")))
+            files.append(path);
+    }
+    return files;
+}
+
+void TestDesktopUpdater::installsAVerifiedReleaseAndRestartsIntoIt() {
+    offer(m_archive, sign(m_archive, developmentKey(), Algorithm::Prehashed).fileText());
+    DesktopUpdater &desktop = updater();
+
+    const std::optional<UpdateHandle> release = test::awaitTask(desktop.check());
+    QVERIFY(release);
+    QCOMPARE(release->version, QStringLiteral("0.4.4"));
+    QCOMPARE(release->currentVersion, QStringLiteral("0.4.3"));
+    QCOMPARE(release->body, QStringLiteral("Faster captions."));
+
+    std::optional<quint64> announced;
+    quint64 received = 0;
+    int chunks = 0;
+    QCOMPARE(codeOf(desktop.download(release->id,
+                                     [&](const UpdateDownloadEvent &event) {
+                                         if (event.kind == UpdateDownloadEvent::Kind::Started) {
+                                             announced = event.contentLength;
+                                         } else {
+                                             received += event.chunkLength;
+                                             ++chunks;
+                                         }
+                                     })),
+             QString());
+    QCOMPARE(announced, std::optional<quint64>(quint64(m_archive.size())));
+    QCOMPARE(received, quint64(m_archive.size()));
+    QVERIFY(chunks > 1);
+
+    QCOMPARE(codeOf(desktop.install(release->id)), QString());
+    QCOMPARE(QFileInfo(m_root + QStringLiteral("/current")).symLinkTarget(),
+             QFileInfo(m_root + QStringLiteral("/0.4.4")).absoluteFilePath());
+    QVERIFY(QFileInfo::exists(m_root + QStringLiteral("/0.4.3/bin/quolm-raruri")));
+
+    // The restart starts what current leads to, with the same arguments.
+    QCOMPARE(codeOf(desktop.restart()), QString());
+    QCOMPARE(m_quits, 1);
+    QTRY_COMPARE(readFile(m_root + QStringLiteral("/0.4.4/started")).trimmed(),
+                 QByteArray("started --update"));
+}
+
+void TestDesktopUpdater::refusesWhatDoesNotVerify_data() {
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<QByteArray>("signature");
+    QTest::addColumn<QString>("code");
+
+    init();
+    const MinisignSecretKey key = developmentKey();
+    const MinisignSignature good = sign(m_archive, key, Algorithm::Prehashed);
+    const MinisignSignature other = sign(m_archive, MinisignSecretKey::generate(), Algorithm::Prehashed);
+    const MinisignSignature wrongId =
+        MinisignSignature::fromParts(good.algorithm(), flipped(good.keyId(), 0), good.signature(),
+                                     good.untrustedComment(), good.trustedComment(), good.globalSignature());
+    const MinisignSignature alteredSignature =
+        MinisignSignature::fromParts(good.algorithm(), good.keyId(), flipped(good.signature(), 10),
+                                     good.untrustedComment(), good.trustedComment(), good.globalSignature());
+    const MinisignSignature otherComment = MinisignSignature::fromParts(
+        good.algorithm(), good.keyId(), good.signature(), good.untrustedComment(),
+        QByteArray("timestamp:1797270000\tfile:something-else.tar.gz"), good.globalSignature());
+    const MinisignSignature legacy = sign(m_archive, key, Algorithm::Plain);
+
+    QTest::newRow("another key") << m_archive << other.fileText() << "UPDATE_SIGNATURE_KEY_MISMATCH";
+    QTest::newRow("wrong key id") << m_archive << wrongId.fileText() << "UPDATE_SIGNATURE_KEY_MISMATCH";
+    QTest::newRow("altered signature")
+        << m_archive << alteredSignature.fileText() << "UPDATE_SIGNATURE_MISMATCH";
+    QTest::newRow("altered artifact byte")
+        << flipped(m_archive, m_archive.size() / 2) << good.fileText() << "UPDATE_SIGNATURE_MISMATCH";
+    QTest::newRow("trusted comment changed")
+        << m_archive << otherComment.fileText() << "UPDATE_TRUSTED_COMMENT_MISMATCH";
+    QTest::newRow("legacy form, altered artifact")
+        << flipped(m_archive, 100) << legacy.fileText() << "UPDATE_SIGNATURE_MISMATCH";
+}
+
+void TestDesktopUpdater::refusesWhatDoesNotVerify() {
+    QFETCH(QByteArray, archive);
+    QFETCH(QByteArray, signature);
+    QFETCH(QString, code);
+    offer(archive, signature);
+    DesktopUpdater &desktop = updater();
+    const std::optional<UpdateHandle> release = test::awaitTask(desktop.check());
+    QVERIFY(release);
+    QCOMPARE(codeOf(desktop.download(release->id, {})), code);
+    // What failed its check is gone, and nothing can be installed.
+    QVERIFY2(downloads().isEmpty(), qPrintable(downloads().join(QLatin1Char(' '))));
+    QCOMPARE(codeOf(desktop.install(release->id)), QStringLiteral("UPDATE_NOT_DOWNLOADED"));
+    QCOMPARE(current(), QFileInfo(m_root + QStringLiteral("/0.4.3")).absoluteFilePath());
+    QVERIFY(!QFileInfo::exists(m_root + QStringLiteral("/0.4.4")));
+}
+
+void TestDesktopUpdater::refusesUnusableOffers_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<QString>("code");
+
+    QTest::newRow("truncated signature") << "truncated-signature"
+                                         << ""
+                                         << "UPDATE_SIGNATURE_INVALID";
+    QTest::newRow("no entry for this platform") << "no-platform"
+                                                << ""
+                                                << "UPDATE_PLATFORM_MISSING";
+    QTest::newRow("no release") << "none"
+                                << ""
+                                << "";
+    QTest::newRow("http elsewhere") << "good"
+                                    << "http://updates.example.com/api/v1/desktop/updates/raruri/"
+                                       "{{target}}/{{arch}}/{{current_version}}"
+                                    << "UPDATE_HTTPS_REQUIRED";
+}
+
+void TestDesktopUpdater::refusesUnusableOffers() {
+    QFETCH(QString, mode);
+    QFETCH(QString, endpoint);
+    QFETCH(QString, code);
+    offer(m_archive, sign(m_archive, developmentKey(), Algorithm::Prehashed).fileText());
+    const auto parsed = devserver::UpdateRelease::modeFromName(mode);
+    QVERIFY(parsed);
+    QVERIFY(m_harness.server().updates().setMode(*parsed));
+    DesktopUpdater &desktop = updater();
+    if (!endpoint.isEmpty()) {
+        DesktopUpdaterSetup setup;
+        setup.endpointTemplate = endpoint;
+        setup.publicKey = QString::fromUtf8(build::updatePublicKey);
+        setup.runningVersion = QStringLiteral("0.4.3");
+        m_updater = std::make_unique<DesktopUpdater>(std::move(setup));
+    }
+    try {
+        const std::optional<UpdateHandle> release = test::awaitTask(m_updater->check());
+        QVERIFY2(code.isEmpty(), "an unusable offer was taken");
+        QVERIFY(!release);
+    } catch (...) {
+        QCOMPARE(currentFailureCode(), code);
+    }
+    Q_UNUSED(desktop);
+}
+
+void TestDesktopUpdater::aClientOutsideABundleTouchesNothing() {
+    offer(m_archive, sign(m_archive, developmentKey(), Algorithm::Prehashed).fileText());
+    // A build tree: the executable sits in no version folder.
+    const QString tree = m_dir.filePath(QStringLiteral("build/src/app"));
+    QVERIFY(QDir().mkpath(tree));
+    QVERIFY(writeFile(tree + QStringLiteral("/quolm-raruri"), "#!/bin/sh\n", true));
+    DesktopUpdater &desktop = updater(tree + QStringLiteral("/quolm-raruri"));
+    QVERIFY(!desktop.location().isBundle());
+    QVERIFY(!desktop.location().reason.isEmpty());
+    const std::optional<UpdateHandle> release = test::awaitTask(desktop.check());
+    QVERIFY(release);
+    QCOMPARE(codeOf(desktop.download(release->id, {})), QString());
+    const QStringList before = QDir(m_dir.filePath(QStringLiteral("build"))).entryList();
+    QCOMPARE(codeOf(desktop.install(release->id)), QStringLiteral("UPDATE_INSTALL_UNSUPPORTED"));
+    QCOMPARE(QDir(m_dir.filePath(QStringLiteral("build"))).entryList(), before);
+    QCOMPARE(current(), QFileInfo(m_root + QStringLiteral("/0.4.3")).absoluteFilePath());
+    // Closing forgets the release and its download.
+    QCOMPARE(codeOf(desktop.close(release->id)), QString());
+    QVERIFY(downloads().isEmpty());
+}
+
+QTEST_MAIN(TestDesktopUpdater)
+#include "tst_desktopupdater.moc"
