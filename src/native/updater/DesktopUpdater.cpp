@@ -10,6 +10,9 @@
 #include "native/updater/SignatureVerifier.h"
 #include "native/updater/UpdateDownloader.h"
 #include "native/updater/UpdateEndpoint.h"
+#ifdef Q_OS_WIN
+#include "native/updater/windows/PassiveInstaller.h"
+#endif
 
 #include <QCoroNetworkReply>
 #include <QDir>
@@ -164,6 +167,16 @@ QCoro::Task<> DesktopUpdater::install(quint64 handle) {
         throw Failure(QStringLiteral("UPDATE_UNKNOWN_RELEASE"));
     if (entry->verifiedFile.isEmpty())
         throw Failure(QStringLiteral("UPDATE_NOT_DOWNLOADED"));
+#ifdef Q_OS_WIN
+    // The verified package installs itself in passive mode and starts the
+    // new version; this process makes way for it.
+    PassiveInstaller::start(entry->verifiedFile);
+    entry->verifiedFile.clear();
+    entry->installed = true;
+    if (m_setup.quit)
+        m_setup.quit();
+    co_return;
+#endif
     const BundleLocation here = location();
     if (!here.isBundle()) {
         qCWarning(lcUpdater) << "cannot install:" << here.reason;
@@ -186,6 +199,12 @@ QCoro::Task<> DesktopUpdater::close(quint64 handle) {
 }
 
 QCoro::Task<> DesktopUpdater::restart() {
+#ifdef Q_OS_WIN
+    // The installer started the new version already.
+    if (m_setup.quit)
+        m_setup.quit();
+    co_return;
+#endif
     // After an install the current link leads to the new version; without
     // one this executable starts afresh.
     const BundleLocation here = location();

@@ -6,12 +6,14 @@
 
 #include "DevServer.h"
 #include "DevServerHarness.h"
+#include "ReleaseFixture.h"
 #include "UpdateRelease.h"
 #include "common/Failure.h"
 #include "native/updater/DesktopUpdater.h"
 #include "native/updater/MinisignSecretKey.h"
 #include "native/updater/MinisignSigner.h"
 #include "support/AwaitTask.h"
+#include "support/FailureOf.h"
 
 #include <quolm/BuildConfig.h>
 
@@ -32,40 +34,9 @@ using Algorithm = MinisignSignature::Algorithm;
 
 namespace {
 
-const QString archiveName = QStringLiteral("quolm-raruri-0.4.4-linux-x86_64.tar.gz");
-
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &content, bool executable = false) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-        return false;
-    file.close();
-    if (executable)
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-    return true;
-}
-
 QByteArray flipped(QByteArray bytes, qsizetype at) {
     bytes[at] = char(bytes[at] ^ 0x01);
     return bytes;
-}
-
-MinisignSecretKey developmentKey() {
-    return MinisignSecretKey::parse(readFile(qEnvironmentVariable("QUOLM_SOURCE_DIR") +
-                                             QStringLiteral("/devserver/fixtures/update-signing.key")));
-}
-
-QString codeOf(QCoro::Task<> task) {
-    try {
-        test::awaitTask(std::move(task));
-    } catch (...) {
-        return currentFailureCode();
-    }
-    return {};
 }
 
 } // namespace
@@ -90,10 +61,16 @@ private:
     MinisignSignature sign(const QByteArray &archive, const MinisignSecretKey &key, Algorithm algorithm);
     DesktopUpdater &updater(const QString &executable = {});
     QStringList downloads() const;
+    // What the restarted release wrote when it started.
+    QByteArray startedWith() const {
+        QFile started(m_release.startedMarker());
+        return started.open(QIODevice::ReadOnly) ? started.readAll().trimmed() : QByteArray();
+    }
     QString current() const { return QFileInfo(m_root + QStringLiteral("/current")).symLinkTarget(); }
 
     test::DevServerHarness m_harness;
     QTemporaryDir m_dir;
+    test::ReleaseFixture m_release;
     QString m_root;
     QByteArray m_archive;
     int m_quits = 0;
@@ -101,65 +78,28 @@ private:
 };
 
 void TestDesktopUpdater::init() {
+    QFile demo(qEnvironmentVariable("QUOLM_SOURCE_DIR") + QStringLiteral("/devserver/fixtures/demo.json"));
+    QVERIFY(demo.open(QIODevice::ReadOnly));
     QString error;
-    QVERIFY2(m_harness.start(readFile(qEnvironmentVariable("QUOLM_SOURCE_DIR") +
-                                      QStringLiteral("/devserver/fixtures/demo.json")),
-                             &error),
-             qPrintable(error));
+    QVERIFY2(m_harness.start(demo.readAll(), &error), qPrintable(error));
     m_updater.reset();
     m_quits = 0;
-    const QString work = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) +
-                                        QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
-    QDir(work).removeRecursively();
+    const QString problem =
+        m_release.create(m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) +
+                                        QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    m_root = m_release.root();
+    m_archive = m_release.archive();
+}
 
-    // The running client: <root>/0.4.3/bin/quolm-raruri with current on it.
-    m_root = work + QStringLiteral("/opt");
-    QVERIFY(QDir().mkpath(m_root + QStringLiteral("/0.4.3/bin")));
-    QVERIFY(writeFile(m_root + QStringLiteral("/0.4.3/bin/quolm-raruri"), "#!/bin/sh\nexit 0\n", true));
-    QVERIFY(QFile::link(QStringLiteral("0.4.3"), m_root + QStringLiteral("/current")));
-
-    // The release: a bundle whose client records that it was started.
-    const QString bundle = work + QStringLiteral("/bundle");
-    QVERIFY(QDir().mkpath(bundle + QStringLiteral("/bin")));
-    QVERIFY(writeFile(bundle + QStringLiteral("/bin/quolm-raruri"),
-                      "#!/bin/sh\necho \"started $*\" > \"$(dirname \"$0\")/../started\"\n", true));
-    QVERIFY(QDir().mkpath(bundle + QStringLiteral("/share/doc")));
-    // Enough bytes that do not compress for several download chunks.
-    QByteArray filler(300 * 1024, '\0');
-    QRandomGenerator random(7919);
-    for (qsizetype i = 0; i < filler.size(); ++i)
-        filler[i] = char(random.bounded(256));
-    QVERIFY(writeFile(bundle + QStringLiteral("/share/doc/filler.bin"), filler));
-    const QString archivePath = work + QStringLiteral("/") + archiveName;
-    QProcess tar;
-    tar.start(QStringLiteral("tar"), {QStringLiteral("-czf"), archivePath, QStringLiteral("-C"), bundle,
-                                      QStringLiteral("bin"), QStringLiteral("share")});
-    QVERIFY(tar.waitForFinished() && tar.exitCode() == 0);
-    m_archive = readFile(archivePath);
-    QVERIFY(!m_archive.isEmpty());
+void TestDesktopUpdater::offer(const QByteArray &archive, const QByteArray &signature) {
+    const QString problem = m_release.offer(m_harness.server(), archive, signature);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 MinisignSignature TestDesktopUpdater::sign(const QByteArray &archive, const MinisignSecretKey &key,
                                            Algorithm algorithm) {
-    const QString path = m_dir.filePath(QStringLiteral("to-sign.tar.gz"));
-    writeFile(path, archive);
-    return MinisignSigner(key).signFile(path, QStringLiteral("timestamp:1797270000\tfile:") + archiveName,
-                                        algorithm);
-}
-
-void TestDesktopUpdater::offer(const QByteArray &archive, const QByteArray &signature) {
-    const QString folder =
-        m_dir.filePath(QStringLiteral("release-") + QUuid::createUuid().toString(QUuid::Id128));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(writeFile(folder + QLatin1Char('/') + archiveName, archive));
-    QVERIFY(writeFile(folder + QLatin1Char('/') + archiveName + QStringLiteral(".minisig"), signature));
-    const QJsonObject release{{QStringLiteral("version"), QStringLiteral("0.4.4")},
-                              {QStringLiteral("platform"), QStringLiteral("linux-x86_64")},
-                              {QStringLiteral("archive"), archiveName},
-                              {QStringLiteral("notes"), QStringLiteral("Faster captions.")}};
-    QVERIFY(writeFile(folder + QStringLiteral("/release.json"), QJsonDocument(release).toJson()));
-    QString error;
-    QVERIFY2(m_harness.server().setUpdateRelease(folder, &error), qPrintable(error));
+    return m_release.sign(archive, key, algorithm);
 }
 
 DesktopUpdater &TestDesktopUpdater::updater(const QString &executable) {
@@ -194,7 +134,8 @@ QStringList TestDesktopUpdater::downloads() const {
 }
 
 void TestDesktopUpdater::installsAVerifiedReleaseAndRestartsIntoIt() {
-    offer(m_archive, sign(m_archive, developmentKey(), Algorithm::Prehashed).fileText());
+    offer(m_archive,
+          sign(m_archive, test::ReleaseFixture::developmentKey(), Algorithm::Prehashed).fileText());
     DesktopUpdater &desktop = updater();
 
     const std::optional<UpdateHandle> release = test::awaitTask(desktop.check());
@@ -206,30 +147,29 @@ void TestDesktopUpdater::installsAVerifiedReleaseAndRestartsIntoIt() {
     std::optional<quint64> announced;
     quint64 received = 0;
     int chunks = 0;
-    QCOMPARE(codeOf(desktop.download(release->id,
-                                     [&](const UpdateDownloadEvent &event) {
-                                         if (event.kind == UpdateDownloadEvent::Kind::Started) {
-                                             announced = event.contentLength;
-                                         } else {
-                                             received += event.chunkLength;
-                                             ++chunks;
-                                         }
-                                     })),
+    QCOMPARE(test::failureCodeOf(desktop.download(release->id,
+                                                  [&](const UpdateDownloadEvent &event) {
+                                                      if (event.kind == UpdateDownloadEvent::Kind::Started) {
+                                                          announced = event.contentLength;
+                                                      } else {
+                                                          received += event.chunkLength;
+                                                          ++chunks;
+                                                      }
+                                                  })),
              QString());
     QCOMPARE(announced, std::optional<quint64>(quint64(m_archive.size())));
     QCOMPARE(received, quint64(m_archive.size()));
     QVERIFY(chunks > 1);
 
-    QCOMPARE(codeOf(desktop.install(release->id)), QString());
+    QCOMPARE(test::failureCodeOf(desktop.install(release->id)), QString());
     QCOMPARE(QFileInfo(m_root + QStringLiteral("/current")).symLinkTarget(),
              QFileInfo(m_root + QStringLiteral("/0.4.4")).absoluteFilePath());
     QVERIFY(QFileInfo::exists(m_root + QStringLiteral("/0.4.3/bin/quolm-raruri")));
 
     // The restart starts what current leads to, with the same arguments.
-    QCOMPARE(codeOf(desktop.restart()), QString());
+    QCOMPARE(test::failureCodeOf(desktop.restart()), QString());
     QCOMPARE(m_quits, 1);
-    QTRY_COMPARE(readFile(m_root + QStringLiteral("/0.4.4/started")).trimmed(),
-                 QByteArray("started --update"));
+    QTRY_COMPARE(startedWith(), QByteArray("started --update"));
 }
 
 void TestDesktopUpdater::refusesWhatDoesNotVerify_data() {
@@ -238,7 +178,7 @@ void TestDesktopUpdater::refusesWhatDoesNotVerify_data() {
     QTest::addColumn<QString>("code");
 
     init();
-    const MinisignSecretKey key = developmentKey();
+    const MinisignSecretKey key = test::ReleaseFixture::developmentKey();
     const MinisignSignature good = sign(m_archive, key, Algorithm::Prehashed);
     const MinisignSignature other = sign(m_archive, MinisignSecretKey::generate(), Algorithm::Prehashed);
     const MinisignSignature wrongId =
@@ -272,10 +212,10 @@ void TestDesktopUpdater::refusesWhatDoesNotVerify() {
     DesktopUpdater &desktop = updater();
     const std::optional<UpdateHandle> release = test::awaitTask(desktop.check());
     QVERIFY(release);
-    QCOMPARE(codeOf(desktop.download(release->id, {})), code);
+    QCOMPARE(test::failureCodeOf(desktop.download(release->id, {})), code);
     // What failed its check is gone, and nothing can be installed.
     QVERIFY2(downloads().isEmpty(), qPrintable(downloads().join(QLatin1Char(' '))));
-    QCOMPARE(codeOf(desktop.install(release->id)), QStringLiteral("UPDATE_NOT_DOWNLOADED"));
+    QCOMPARE(test::failureCodeOf(desktop.install(release->id)), QStringLiteral("UPDATE_NOT_DOWNLOADED"));
     QCOMPARE(current(), QFileInfo(m_root + QStringLiteral("/0.4.3")).absoluteFilePath());
     QVERIFY(!QFileInfo::exists(m_root + QStringLiteral("/0.4.4")));
 }
@@ -304,7 +244,8 @@ void TestDesktopUpdater::refusesUnusableOffers() {
     QFETCH(QString, mode);
     QFETCH(QString, endpoint);
     QFETCH(QString, code);
-    offer(m_archive, sign(m_archive, developmentKey(), Algorithm::Prehashed).fileText());
+    offer(m_archive,
+          sign(m_archive, test::ReleaseFixture::developmentKey(), Algorithm::Prehashed).fileText());
     const auto parsed = devserver::UpdateRelease::modeFromName(mode);
     QVERIFY(parsed);
     QVERIFY(m_harness.server().updates().setMode(*parsed));
@@ -327,23 +268,26 @@ void TestDesktopUpdater::refusesUnusableOffers() {
 }
 
 void TestDesktopUpdater::aClientOutsideABundleTouchesNothing() {
-    offer(m_archive, sign(m_archive, developmentKey(), Algorithm::Prehashed).fileText());
+    offer(m_archive,
+          sign(m_archive, test::ReleaseFixture::developmentKey(), Algorithm::Prehashed).fileText());
     // A build tree: the executable sits in no version folder.
     const QString tree = m_dir.filePath(QStringLiteral("build/src/app"));
     QVERIFY(QDir().mkpath(tree));
-    QVERIFY(writeFile(tree + QStringLiteral("/quolm-raruri"), "#!/bin/sh\n", true));
+    QFile fake(tree + QStringLiteral("/quolm-raruri"));
+    QVERIFY(fake.open(QIODevice::WriteOnly) && fake.write("#!/bin/sh\n") > 0);
+    fake.close();
     DesktopUpdater &desktop = updater(tree + QStringLiteral("/quolm-raruri"));
     QVERIFY(!desktop.location().isBundle());
     QVERIFY(!desktop.location().reason.isEmpty());
     const std::optional<UpdateHandle> release = test::awaitTask(desktop.check());
     QVERIFY(release);
-    QCOMPARE(codeOf(desktop.download(release->id, {})), QString());
+    QCOMPARE(test::failureCodeOf(desktop.download(release->id, {})), QString());
     const QStringList before = QDir(m_dir.filePath(QStringLiteral("build"))).entryList();
-    QCOMPARE(codeOf(desktop.install(release->id)), QStringLiteral("UPDATE_INSTALL_UNSUPPORTED"));
+    QCOMPARE(test::failureCodeOf(desktop.install(release->id)), QStringLiteral("UPDATE_INSTALL_UNSUPPORTED"));
     QCOMPARE(QDir(m_dir.filePath(QStringLiteral("build"))).entryList(), before);
     QCOMPARE(current(), QFileInfo(m_root + QStringLiteral("/0.4.3")).absoluteFilePath());
     // Closing forgets the release and its download.
-    QCOMPARE(codeOf(desktop.close(release->id)), QString());
+    QCOMPARE(test::failureCodeOf(desktop.close(release->id)), QString());
     QVERIFY(downloads().isEmpty());
 }
 

@@ -2,6 +2,7 @@
 #include "native/updater/ReleaseRecord.h"
 #include "native/updater/SemanticVersion.h"
 #include "native/updater/UpdateEndpoint.h"
+#include "support/FailureOf.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,15 +21,6 @@ const QString endpointTemplate = QStringLiteral(
     "https://api.quolm.test/api/v1/desktop/updates/raruri/{{target}}/{{arch}}/{{current_version}}");
 const QUrl developmentOrigin(QStringLiteral("http://127.0.0.1:8787"));
 const QString signatureText = QStringLiteral("untrusted comment: a\nRUS...\ntrusted comment: b\nAAA...\n");
-
-std::optional<QString> failureOf(const std::function<void()> &call) {
-    try {
-        call();
-    } catch (const Failure &failure) {
-        return failure.code();
-    }
-    return std::nullopt;
-}
 
 QByteArray json(const QJsonObject &object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -110,7 +102,8 @@ private Q_SLOTS:
 
     void invalidVersionIsRefused() {
         QFETCH(QString, text);
-        QCOMPARE(failureOf([&] { SemanticVersion::parse(text); }), QStringLiteral("UPDATE_VERSION_INVALID"));
+        QCOMPARE(test::failureOf([&] { SemanticVersion::parse(text); }),
+                 QStringLiteral("UPDATE_VERSION_INVALID"));
     }
 
     void recordIsRead_data() {
@@ -197,9 +190,9 @@ private Q_SLOTS:
     void badRecordIsRefused() {
         QFETCH(QByteArray, body);
         QFETCH(QString, code);
-        QCOMPARE(
-            failureOf([&] { ReleaseRecord::parse(body, QStringLiteral("linux"), QStringLiteral("x86_64")); }),
-            code);
+        QCOMPARE(test::failureOf(
+                     [&] { ReleaseRecord::parse(body, QStringLiteral("linux"), QStringLiteral("x86_64")); }),
+                 code);
     }
 
     void checkUrlFillsTheTemplate() {
@@ -263,7 +256,7 @@ private Q_SLOTS:
         QFETCH(QString, origin);
         QFETCH(bool, allowed);
         QCOMPARE(UpdateEndpoint::isAllowed(QUrl(url), QUrl(origin)), allowed);
-        QCOMPARE(failureOf([&] { UpdateEndpoint::requireAllowed(QUrl(url), QUrl(origin)); }),
+        QCOMPARE(test::failureOf([&] { UpdateEndpoint::requireAllowed(QUrl(url), QUrl(origin)); }),
                  allowed ? std::nullopt : std::optional(QStringLiteral("UPDATE_HTTPS_REQUIRED")));
     }
 
@@ -282,7 +275,7 @@ private Q_SLOTS:
         QFETCH(QString, urlTemplate);
         QFETCH(QString, code);
         const UpdateEndpoint endpoint(urlTemplate, developmentOrigin);
-        const auto failure = failureOf([&] {
+        const auto failure = test::failureOf([&] {
             endpoint.checkUrl(QStringLiteral("linux"), QStringLiteral("x86_64"), QStringLiteral("0.4.3"));
         });
         QCOMPARE(failure, code.isEmpty() ? std::nullopt : std::optional(code));

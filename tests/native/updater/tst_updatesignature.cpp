@@ -4,6 +4,7 @@
 #include "native/updater/MinisignSignature.h"
 #include "native/updater/MinisignSigner.h"
 #include "native/updater/SignatureVerifier.h"
+#include "support/FailureOf.h"
 #include "support/ManualClock.h"
 
 #include <QFile>
@@ -57,16 +58,6 @@ QByteArray configuredDevelopmentKey() {
 
 MinisignSecretKey developmentSecretKey() {
     return MinisignSecretKey::parse(readSourceFile(QStringLiteral("devserver/fixtures/update-signing.key")));
-}
-
-// The code a call raises, or none when it returns.
-std::optional<QString> failureOf(const std::function<void()> &call) {
-    try {
-        call();
-    } catch (const Failure &failure) {
-        return failure.code();
-    }
-    return std::nullopt;
 }
 
 QByteArrayList linesOf(const QByteArray &text) {
@@ -225,7 +216,7 @@ private Q_SLOTS:
         default:
             break;
         }
-        QCOMPARE(failureOf([&] { verify(m_key->publicKey(), path, text); }), code);
+        QCOMPARE(test::failureOf([&] { verify(m_key->publicKey(), path, text); }), code);
     }
 
     void malformedSignatureIsRefused_data() {
@@ -259,7 +250,7 @@ private Q_SLOTS:
 
     void malformedSignatureIsRefused() {
         QFETCH(QByteArray, text);
-        QCOMPARE(failureOf([&] { MinisignSignature::parse(text); }),
+        QCOMPARE(test::failureOf([&] { MinisignSignature::parse(text); }),
                  QStringLiteral("UPDATE_SIGNATURE_INVALID"));
     }
 
@@ -307,7 +298,7 @@ private Q_SLOTS:
     void publicKeyForms() {
         QFETCH(QByteArray, text);
         QFETCH(bool, accepted);
-        const auto failure = failureOf([&] {
+        const auto failure = test::failureOf([&] {
             const auto key = MinisignPublicKey::parse(text);
             QCOMPARE(key.keyIdHex(), QStringLiteral("5EE3D1EFF0530686"));
         });
@@ -326,8 +317,9 @@ private Q_SLOTS:
 
         const QString path = writeFile(QStringLiteral("release.tar.gz"), artifact());
         QCOMPARE(verify(publicKey, path, signText(secretKey, path, Algorithm::Prehashed)), trustedComment);
-        QCOMPARE(failureOf([&] { verify(publicKey, path, signText(*m_key, path, Algorithm::Prehashed)); }),
-                 QStringLiteral("UPDATE_SIGNATURE_KEY_MISMATCH"));
+        QCOMPARE(
+            test::failureOf([&] { verify(publicKey, path, signText(*m_key, path, Algorithm::Prehashed)); }),
+            QStringLiteral("UPDATE_SIGNATURE_KEY_MISMATCH"));
     }
 
     void signerMatchesIndependentImplementation_data() {
@@ -370,7 +362,7 @@ private Q_SLOTS:
     void secretKeyFile() {
         QFETCH(QByteArray, text);
         QFETCH(bool, accepted);
-        const auto failure = failureOf([&] {
+        const auto failure = test::failureOf([&] {
             const MinisignSecretKey key = MinisignSecretKey::parse(text);
             QCOMPARE(key.publicKey().keyIdHex(), QStringLiteral("5EE3D1EFF0530686"));
         });
@@ -396,7 +388,7 @@ private Q_SLOTS:
 
     void commentWithLineBreakIsRefused() {
         const QString path = writeFile(QStringLiteral("artifact.tar.gz"), knownArtifact);
-        QCOMPARE(failureOf([&] { MinisignSigner(*m_key).signFile(path, QStringLiteral("a\nb")); }),
+        QCOMPARE(test::failureOf([&] { MinisignSigner(*m_key).signFile(path, QStringLiteral("a\nb")); }),
                  QStringLiteral("UPDATE_SIGNATURE_INVALID"));
     }
 
@@ -410,7 +402,7 @@ private Q_SLOTS:
         QFETCH(Algorithm, algorithm);
         const QByteArray text = algorithm == Algorithm::Prehashed ? knownPrehashed : knownPlain;
         const auto key = MinisignPublicKey::parse(configuredDevelopmentKey());
-        QCOMPARE(failureOf([&] { verify(key, m_dir.filePath(QStringLiteral("absent.tar.gz")), text); }),
+        QCOMPARE(test::failureOf([&] { verify(key, m_dir.filePath(QStringLiteral("absent.tar.gz")), text); }),
                  QStringLiteral("UPDATE_FILE_UNREADABLE"));
     }
 };

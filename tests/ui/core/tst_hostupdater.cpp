@@ -6,6 +6,7 @@
 #include "host/CommandBus.h"
 #include "host/UpdaterCommands.h"
 #include "support/AwaitTask.h"
+#include "support/FailureOf.h"
 #include "support/FakeUpdater.h"
 #include "ui/core/HostBridge.h"
 #include "ui/core/HostUpdater.h"
@@ -30,15 +31,6 @@ UpdateDownloadEvent progress(quint64 chunk) {
     event.kind = Kind::Progress;
     event.chunkLength = chunk;
     return event;
-}
-
-QString codeOf(QCoro::Task<> task) {
-    try {
-        test::awaitTask(std::move(task));
-    } catch (...) {
-        return currentFailureCode();
-    }
-    return {};
 }
 
 } // namespace
@@ -79,9 +71,9 @@ private Q_SLOTS:
     void downloadReportsItsOwnProgress() {
         m_updater->downloadEvents = {started(std::nullopt), progress(10), progress(5)};
         QList<UpdateDownloadEvent> seen;
-        QCOMPARE(
-            codeOf(m_host->download(3, [&seen](const UpdateDownloadEvent &event) { seen.append(event); })),
-            QString());
+        QCOMPARE(test::failureCodeOf(
+                     m_host->download(3, [&seen](const UpdateDownloadEvent &event) { seen.append(event); })),
+                 QString());
         QCOMPARE(seen.size(), 3);
         QVERIFY(!seen[0].contentLength);
         QCOMPARE(seen[1].chunkLength, 10u);
@@ -89,9 +81,9 @@ private Q_SLOTS:
 
         m_updater->downloadEvents = {started(42)};
         seen.clear();
-        QCOMPARE(
-            codeOf(m_host->download(4, [&seen](const UpdateDownloadEvent &event) { seen.append(event); })),
-            QString());
+        QCOMPARE(test::failureCodeOf(
+                     m_host->download(4, [&seen](const UpdateDownloadEvent &event) { seen.append(event); })),
+                 QString());
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].contentLength, std::optional<quint64>(42));
 
@@ -105,9 +97,9 @@ private Q_SLOTS:
 
     void callsReachTheUpdater() {
         m_updater->installFailure = QStringLiteral("UPDATE_INSTALL_UNSUPPORTED");
-        QCOMPARE(codeOf(m_host->install(9)), QStringLiteral("UPDATE_INSTALL_UNSUPPORTED"));
-        QCOMPARE(codeOf(m_host->close(9)), QString());
-        QCOMPARE(codeOf(m_host->restart()), QString());
+        QCOMPARE(test::failureCodeOf(m_host->install(9)), QStringLiteral("UPDATE_INSTALL_UNSUPPORTED"));
+        QCOMPARE(test::failureCodeOf(m_host->close(9)), QString());
+        QCOMPARE(test::failureCodeOf(m_host->restart()), QString());
         QCOMPARE(m_updater->calls, (QStringList{QStringLiteral("install:9"), QStringLiteral("close:9"),
                                                 QStringLiteral("restart")}));
     }
@@ -166,7 +158,7 @@ private Q_SLOTS:
         } catch (const Failure &failure) {
             QCOMPARE(failure.code(), QStringLiteral("UPDATER_UNAVAILABLE"));
         }
-        QCOMPARE(codeOf(updater.restart()), QStringLiteral("UPDATER_UNAVAILABLE"));
+        QCOMPARE(test::failureCodeOf(updater.restart()), QStringLiteral("UPDATER_UNAVAILABLE"));
     }
 
 private:
