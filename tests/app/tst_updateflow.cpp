@@ -51,18 +51,8 @@ private Q_SLOTS:
 
         // The Host: its updater behind the commands of the main window.
         int quits = 0;
-        updater::DesktopUpdaterSetup setup;
-        const QString base = harness.baseUrl().toString(QUrl::StripTrailingSlash);
-        setup.endpointTemplate =
-            base + QStringLiteral("/api/v1/desktop/updates/raruri/{{target}}/{{arch}}/{{current_version}}");
-        setup.publicKey = QString::fromUtf8(build::updatePublicKey);
-        setup.runningVersion = QStringLiteral("0.4.3");
-        setup.developmentOrigin = QUrl(base);
-        setup.target = QStringLiteral("linux");
-        setup.arch = QStringLiteral("x86_64");
-        setup.executablePath = release.runningExecutable();
-        setup.commandLine = {release.runningExecutable()};
-        setup.downloadDirectory = dir.filePath(QStringLiteral("downloads"));
+        updater::DesktopUpdaterSetup setup =
+            release.updaterSetup(harness.baseUrl(), dir.filePath(QStringLiteral("downloads")));
         setup.quit = [&quits] { ++quits; };
         updater::DesktopUpdater desktop(std::move(setup));
         host::CommandBus bus;

@@ -44,18 +44,22 @@ private:
     }
     uint postWithData(const QString &title, const QJsonValue &data) {
         const qsizetype before = m_server.posted().size();
-        test::awaitTask(m_service.post(title, QStringLiteral("body"), data));
+        test::awaitTask(service().post(title, QStringLiteral("body"), data));
         return m_server.posted().size() == before + 1 ? m_server.posted().last().id : 0;
     }
 
     test::FakeNotificationServer m_server;
-    platform::DBusNotificationService m_service{appName, identifier};
+    // Made once the server holds its name, as at a desktop where the
+    // notification server runs before any application.
+    std::unique_ptr<platform::DBusNotificationService> m_serviceOwner;
+    platform::DBusNotificationService &service() { return *m_serviceOwner; }
     CommandBus m_bus;
 };
 
 void TestNotifications::initTestCase() {
     QVERIFY2(m_server.registerOnSessionBus(), "run this test under dbus-run-session");
-    registerNotificationCommands(m_bus, &m_service);
+    m_serviceOwner = std::make_unique<platform::DBusNotificationService>(appName, identifier);
+    registerNotificationCommands(m_bus, m_serviceOwner.get());
 }
 
 void TestNotifications::init() {
@@ -121,7 +125,7 @@ void TestNotifications::serviceErrorTextPassesThrough() {
 }
 
 void TestNotifications::clickOnOwnNotificationDeliversItsData() {
-    QSignalSpy clicks(&m_service, &platform::NotificationService::activated);
+    QSignalSpy clicks(&service(), &platform::NotificationService::activated);
     const QJsonObject order{{QStringLiteral("kind"), QStringLiteral("order-message")},
                             {QStringLiteral("serviceOrderId"), QStringLiteral("o-17")},
                             {QStringLiteral("channel"), QStringLiteral("support")}};
@@ -152,12 +156,12 @@ void TestNotifications::clickOnOwnNotificationDeliversItsData() {
 }
 
 void TestNotifications::permissionFollowsTheServer() {
-    QVERIFY(test::awaitTask(m_service.permissionGranted()));
+    QVERIFY(test::awaitTask(service().permissionGranted()));
     m_server.unregisterFromSessionBus();
-    const bool withoutServer = test::awaitTask(m_service.permissionGranted());
+    const bool withoutServer = test::awaitTask(service().permissionGranted());
     QVERIFY(m_server.registerOnSessionBus());
     QVERIFY(!withoutServer);
-    QVERIFY(test::awaitTask(m_service.permissionGranted()));
+    QVERIFY(test::awaitTask(service().permissionGranted()));
 }
 
 void TestNotifications::permissionCommandsFollowTheServer() {

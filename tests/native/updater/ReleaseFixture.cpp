@@ -3,6 +3,8 @@
 #include "DevServer.h"
 #include "native/updater/MinisignSigner.h"
 
+#include <quolm/BuildConfig.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -83,6 +85,23 @@ updater::MinisignSignature ReleaseFixture::sign(const QByteArray &archive,
     writeFile(path, archive);
     return updater::MinisignSigner(key).signFile(
         path, QStringLiteral("timestamp:1797270000\tfile:") + archiveName, algorithm);
+}
+
+updater::DesktopUpdaterSetup ReleaseFixture::updaterSetup(const QUrl &services,
+                                                          const QString &downloads) const {
+    updater::DesktopUpdaterSetup setup;
+    const QString base = services.toString(QUrl::StripTrailingSlash);
+    setup.endpointTemplate =
+        base + QStringLiteral("/api/v1/desktop/updates/raruri/{{target}}/{{arch}}/{{current_version}}");
+    setup.publicKey = QString::fromUtf8(build::updatePublicKey);
+    setup.runningVersion = QStringLiteral("0.4.3");
+    setup.developmentOrigin = QUrl(base);
+    setup.target = QStringLiteral("linux");
+    setup.arch = QStringLiteral("x86_64");
+    setup.executablePath = runningExecutable();
+    setup.commandLine = {setup.executablePath, QStringLiteral("--update")};
+    setup.downloadDirectory = downloads;
+    return setup;
 }
 
 QString ReleaseFixture::offer(devserver::DevServer &server, const QByteArray &archive,

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "native/updater/DesktopUpdater.h"
 #include "native/updater/MinisignSecretKey.h"
 #include "native/updater/MinisignSignature.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 namespace quolm::devserver {
 class DevServer;
@@ -37,6 +39,9 @@ public:
     updater::MinisignSignature sign(const QByteArray &archive, const updater::MinisignSecretKey &key,
                                     updater::MinisignSignature::Algorithm algorithm =
                                         updater::MinisignSignature::Algorithm::Prehashed) const;
+    // The updater of the running client, checking the stand-in service at
+    // `services` with this build's key; downloads go to `downloads`.
+    updater::DesktopUpdaterSetup updaterSetup(const QUrl &services, const QString &downloads) const;
     // Offers archive as release 0.4.4 for linux-x86_64 with the signature
     // text; answers what went wrong, or an empty string.
     QString offer(devserver::DevServer &server, const QByteArray &archive, const QByteArray &signature) const;

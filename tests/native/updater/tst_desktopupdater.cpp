@@ -103,20 +103,13 @@ MinisignSignature TestDesktopUpdater::sign(const QByteArray &archive, const Mini
 }
 
 DesktopUpdater &TestDesktopUpdater::updater(const QString &executable) {
-    DesktopUpdaterSetup setup;
-    const QString base = m_harness.baseUrl().toString(QUrl::StripTrailingSlash);
-    setup.endpointTemplate =
-        base + QStringLiteral("/api/v1/desktop/updates/raruri/{{target}}/{{arch}}/{{current_version}}");
-    setup.publicKey = QString::fromUtf8(build::updatePublicKey);
-    setup.runningVersion = QStringLiteral("0.4.3");
-    setup.developmentOrigin = QUrl(base);
-    setup.target = QStringLiteral("linux");
-    setup.arch = QStringLiteral("x86_64");
-    setup.executablePath =
-        executable.isEmpty() ? m_root + QStringLiteral("/0.4.3/bin/quolm-raruri") : executable;
-    setup.commandLine = {setup.executablePath, QStringLiteral("--update")};
-    setup.downloadDirectory =
-        m_dir.filePath(QStringLiteral("downloads-") + QString::fromLatin1(QTest::currentDataTag()));
+    DesktopUpdaterSetup setup = m_release.updaterSetup(
+        m_harness.baseUrl(),
+        m_dir.filePath(QStringLiteral("downloads-") + QString::fromLatin1(QTest::currentDataTag())));
+    if (!executable.isEmpty()) {
+        setup.executablePath = executable;
+        setup.commandLine = {executable, QStringLiteral("--update")};
+    }
     setup.quit = [this] { ++m_quits; };
     m_updater = std::make_unique<DesktopUpdater>(std::move(setup));
     return *m_updater;
