@@ -35,6 +35,7 @@
 #include "common/Failure.h"
 #include "host/HostConfig.h"
 #include "platform/linux/KeychainCredentialStore.h"
+#include "support/DevServerProcess.h"
 #include "support/PrivateKeyring.h"
 #include "ui/core/DeviceSettings.h"
 #include "ui/core/Preferences.h"
@@ -185,15 +186,6 @@ QString lastLines(const QByteArray &text, int count = 20) {
     return QStringLiteral("  ") + lines.join(QStringLiteral("\n  "));
 }
 
-void stop(QProcess &process) {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(10000))
-        process.kill();
-    process.waitForFinished();
-}
-
 // Whether the measured windows go to the X display (Qt's xcb platform).
 bool onX11() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
@@ -225,7 +217,7 @@ public:
         , m_config(quolm::host::HostConfig::fromBuild()) {}
 
     ~SignedInBench() {
-        stop(m_services);
+        m_services.stop();
         m_keyring.stop();
     }
 
@@ -251,7 +243,7 @@ private:
     quolm::host::HostConfig m_config;
     quolm::test::PrivateKeyring m_keyring;
     QProcessEnvironment m_env;
-    QProcess m_services;
+    quolm::test::DevServerProcess m_services;
     QNetworkAccessManager m_network;
     quolm::platform::KeychainCredentialStore m_store;
     quolm::bench::X11BenchDisplay m_display;
@@ -268,33 +260,13 @@ void SignedInBench::startKeyring() {
 }
 
 void SignedInBench::startServices() {
-    {
-        // The client is built for this one port; another server there would
-        // answer in the services' place.
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, servicesPort))
-            throw BenchError(QStringLiteral("port %1 on 127.0.0.1 is taken (%2); stop whatever uses it, "
-                                            "e.g. a running `make run`")
-                                 .arg(servicesPort)
-                                 .arg(probe.errorString()));
-    }
-    m_services.setProcessEnvironment(m_env);
     // Nobody reads the services' log while the clients run: it goes to a
     // file, so a full pipe can never stall them.
-    m_services.setStandardErrorFile(m_env.value(QStringLiteral("HOME")) + QStringLiteral("/devserver.log"));
-    m_services.start(m_options.devserver, {QStringLiteral("--port"), QString::number(servicesPort)});
-    if (!m_services.waitForStarted())
-        throw BenchError(QStringLiteral("cannot start ") + m_options.devserver + QStringLiteral(": ") +
-                         m_services.errorString());
-    const QByteArray expected = "quolm-devserver listening on " + servicesOrigin.toLatin1();
-    QByteArray out;
-    const QDeadlineTimer deadline(stepMs);
-    while (!out.contains('\n') && m_services.state() == QProcess::Running && !deadline.hasExpired()) {
-        m_services.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        out += m_services.readAllStandardOutput();
-    }
-    if (out.trimmed() != expected)
-        throw BenchError(QStringLiteral("the services did not come up: ") + QString::fromLocal8Bit(out));
+    const QString problem =
+        m_services.start(m_options.devserver, servicesPort, {}, m_env,
+                         m_env.value(QStringLiteral("HOME")) + QStringLiteral("/devserver.log"));
+    if (!problem.isEmpty())
+        throw BenchError(problem);
 }
 
 QString SignedInBench::signInForToken() {
@@ -375,7 +347,7 @@ double SignedInBench::startAndAwaitPaint(const Subject &subject, QProcess &proce
         }
         if (process.state() != QProcess::Running || deadline.hasExpired()) {
             const bool running = process.state() == QProcess::Running;
-            stop(process);
+            quolm::test::DevServerProcess::stopProcess(process);
             throw BenchError(who +
                              (running ? QStringLiteral(" did not print \"%1\" within %2 s")
                                             .arg(QString::fromLatin1(subject.paintPrefix.trimmed()))
@@ -403,7 +375,7 @@ void SignedInBench::timedRun(Subject &subject, const QString &runName, bool reco
     const QString tokenBefore = isClient ? storedToken() : QString();
     QProcess process;
     const double ms = startAndAwaitPaint(subject, process, runName);
-    stop(process);
+    quolm::test::DevServerProcess::stopProcess(process);
     if (isClient)
         checkRotated(tokenBefore, runName);
     if (record)
@@ -452,7 +424,7 @@ void SignedInBench::idleRun(Subject &subject) {
     stayUp(m_options.idleSeconds * 1000, "while idle");
     subject.idleCpuMs = usage.cpuMs() - cpuBefore;
     subject.idleThreads = quolm::bench::ProcessUsage::threadUse(threadsBefore, usage.threads());
-    stop(process);
+    quolm::test::DevServerProcess::stopProcess(process);
     if (isClient)
         checkRotated(tokenBefore, runName);
     if (m_options.verbose)

@@ -144,11 +144,10 @@ std::unique_ptr<Updater> ClientApplication::makeUpdater(const host::HostConfig &
     setup.endpointTemplate = config.updateEndpointTemplate;
     setup.publicKey = config.updatePublicKey;
     setup.runningVersion = config.version;
-    // Plain http only for the development profile's loopback services.
-    const QString host = config.coreApiOrigin.host();
-    if (config.coreApiOrigin.scheme() == QLatin1String("http") &&
-        (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost")))
-        setup.developmentOrigin = config.coreApiOrigin;
+    // Plain http is admitted only when this origin is a loopback one: the
+    // development profile's stand-in services; a production origin admits
+    // nothing beyond https.
+    setup.developmentOrigin = config.coreApiOrigin;
     setup.executablePath = QCoreApplication::applicationFilePath();
     setup.commandLine = QCoreApplication::arguments();
     setup.downloadDirectory =

@@ -3,6 +3,7 @@
 // every outcome read back from the services' record of what the client asked.
 
 #include "X11WindowClose.h"
+#include "support/DevServerProcess.h"
 #include "support/PrivateKeyring.h"
 
 #include <QDBusConnection>
@@ -52,8 +53,6 @@ private:
     void startServices();
     void startClient();
     void closeClient();
-    static void stop(QProcess &process);
-
     // The sign-in service's calls since the server started, oldest first.
     QList<Call> calls();
     // Waits until a call to path with that status shows up after the first
@@ -68,7 +67,7 @@ private:
 
     quolm::test::PrivateKeyring m_keyring;
     QProcessEnvironment m_env;
-    QProcess m_services;
+    quolm::test::DevServerProcess m_services;
     QProcess m_client;
     QString m_window;
     QNetworkAccessManager m_network;
@@ -86,45 +85,14 @@ void TestSignInEndToEnd::initTestCase() {
 }
 
 void TestSignInEndToEnd::cleanupTestCase() {
-    stop(m_client);
-    stop(m_services);
+    quolm::test::DevServerProcess::stopProcess(m_client);
+    m_services.stop();
     m_keyring.stop();
 }
 
-void TestSignInEndToEnd::stop(QProcess &process) {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(10000))
-        process.kill();
-    process.waitForFinished();
-}
-
 void TestSignInEndToEnd::startServices() {
-    {
-        // The client is built for this one port; another server there would
-        // answer in the services' place.
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, servicesPort))
-            QFAIL(qPrintable(QStringLiteral("port %1 on 127.0.0.1 is taken (%2); stop whatever uses it, "
-                                            "e.g. a running `make run`")
-                                 .arg(servicesPort)
-                                 .arg(probe.errorString())));
-    }
-    m_services.setProcessEnvironment(m_env);
-    m_services.start(QStringLiteral(QUOLM_DEVSERVER_BINARY),
-                     {QStringLiteral("--port"), QString::number(servicesPort)});
-    QVERIFY2(m_services.waitForStarted(), qPrintable(m_services.errorString()));
-    const QByteArray expected = "quolm-devserver listening on " + servicesOrigin.toLatin1();
-    QByteArray out;
-    const QDeadlineTimer deadline(stepMs);
-    while (!out.contains('\n') && m_services.state() == QProcess::Running && !deadline.hasExpired()) {
-        m_services.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        out += m_services.readAllStandardOutput();
-    }
-    QVERIFY2(out.trimmed() == expected,
-             qPrintable(QStringLiteral("the services did not come up: ") + QString::fromLocal8Bit(out) +
-                        QString::fromLocal8Bit(m_services.readAllStandardError())));
+    const QString problem = m_services.start(QStringLiteral(QUOLM_DEVSERVER_BINARY), servicesPort, {}, m_env);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestSignInEndToEnd::startClient() {

@@ -3,6 +3,8 @@
 // restarts into it, and the restarted process is 0.4.4. A badly signed
 // release is never installed.
 
+#include "support/DevServerProcess.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -12,7 +14,6 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,7 +47,7 @@ private:
     QStringList report() const;
     QStringList downloads() const;
 
-    QProcess m_services;
+    quolm::test::DevServerProcess m_services;
     QTemporaryDir m_home;
     QString m_root;
     QString m_report;
@@ -56,30 +57,15 @@ private:
 void TestUpdateEndToEnd::initTestCase() {
     QVERIFY2(QFileInfo::exists(QStringLiteral(QUOLM_UPDATE_RELEASE_DIR "/release.json")),
              "the update release was not built");
-    QTcpServer probe;
-    QVERIFY2(probe.listen(QHostAddress::LocalHost, servicesPort),
-             "port 8787 on 127.0.0.1 is taken; stop whatever uses it, e.g. a running `make run`");
-    probe.close();
     m_network.setProxy(QNetworkProxy::NoProxy);
-    m_services.setProcessChannelMode(QProcess::MergedChannels);
-    m_services.start(QStringLiteral(QUOLM_DEVSERVER_BINARY),
-                     {QStringLiteral("--port"), QString::number(servicesPort),
-                      QStringLiteral("--update-release"), QStringLiteral(QUOLM_UPDATE_RELEASE_DIR)});
-    QVERIFY(m_services.waitForStarted());
-    QByteArray out;
-    const QDeadlineTimer deadline(stepMs);
-    while (!out.contains("listening on") && m_services.state() == QProcess::Running &&
-           !deadline.hasExpired()) {
-        m_services.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        out += m_services.readAll();
-    }
-    QVERIFY2(out.contains("listening on"), out.constData());
+    const QString problem =
+        m_services.start(QStringLiteral(QUOLM_DEVSERVER_BINARY), servicesPort,
+                         {QStringLiteral("--update-release"), QStringLiteral(QUOLM_UPDATE_RELEASE_DIR)});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestUpdateEndToEnd::cleanupTestCase() {
-    m_services.terminate();
-    if (!m_services.waitForFinished(10000))
-        m_services.kill();
+    m_services.stop();
 }
 
 void TestUpdateEndToEnd::init() {

@@ -100,7 +100,7 @@ QCoro::Task<std::optional<UpdateHandle>> DesktopUpdater::check() {
     MinisignSignature::parse(record.signature().toUtf8());
 
     const quint64 id = m_nextId++;
-    auto entry = std::make_shared<Release>(Release{record, {}, false, false});
+    auto entry = std::make_shared<Release>(Release{record, {}, false});
     m_releases.insert(id, entry);
     UpdateHandle handle;
     handle.id = id;
@@ -172,7 +172,6 @@ QCoro::Task<> DesktopUpdater::install(quint64 handle) {
     // new version; this process makes way for it.
     PassiveInstaller::start(entry->verifiedFile);
     entry->verifiedFile.clear();
-    entry->installed = true;
     if (m_setup.quit)
         m_setup.quit();
     co_return;
@@ -186,7 +185,6 @@ QCoro::Task<> DesktopUpdater::install(quint64 handle) {
     auto installing = installer.install(entry->verifiedFile, entry->record.version().toString());
     const QString folder = co_await std::move(installing);
     qCInfo(lcUpdater) << "installed" << folder;
-    entry->installed = true;
 }
 
 QCoro::Task<> DesktopUpdater::close(quint64 handle) {

@@ -64,7 +64,6 @@ private:
         ReleaseRecord record;
         QString verifiedFile;
         bool downloading = false;
-        bool installed = false;
     };
 
     QCoro::Task<QByteArray> fetchRecord(QUrl url);

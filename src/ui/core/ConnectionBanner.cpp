@@ -1,11 +1,11 @@
 #include "ui/core/ConnectionBanner.h"
 
 #include "ui/core/i18n/CurrentLanguage.h"
+#include "ui/widgets/Theme.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStyle>
 
 namespace quolm::ui {
 
@@ -32,13 +32,8 @@ ConnectionBanner::ConnectionBanner(CurrentLanguage &language, QWidget *parent)
 void ConnectionBanner::setConnection(const ConnectionDisplay &display) {
     const bool changed = display.bannerState != m_display.bannerState;
     m_display = display;
-    setProperty("state", display.bannerState);
-    // The labels' colours depend on the banner's state: they are restyled too.
-    for (QWidget *widget :
-         {static_cast<QWidget *>(this), static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_hint)}) {
-        widget->style()->unpolish(widget);
-        widget->style()->polish(widget);
-    }
+    // The labels' colours follow the banner's state.
+    Theme::setStyleProperty(this, "state", display.bannerState);
     if (display.bannerState.isEmpty()) {
         hide();
         return;

@@ -8,20 +8,24 @@ namespace quolm::ui {
 LanguageSelector::LanguageSelector(CurrentLanguage &language, QWidget *parent)
     : QComboBox(parent)
     , m_language(language) {
-    // Sized by a count of characters ("Bahasa Melayu" is the longest label)
-    // instead of by measuring every label: measuring the Chinese, Japanese
-    // and Korean names would load the large CJK fallback fonts at start-up
-    // even for a customer who reads English.
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    setMinimumContentsLength(13);
-    for (const UiLanguage &lang : LanguageList::all()) {
-        addItem(lang.label, lang.code);
-        setItemData(count() - 1, lang.code, Qt::AccessibleDescriptionRole);
-    }
+    addLanguages(*this);
     connect(this, &QComboBox::activated, this,
             [this](int index) { m_language.change(itemData(index).toString()); });
     connect(&m_language, &CurrentLanguage::changed, this, &LanguageSelector::showCurrent);
     showCurrent();
+}
+
+void LanguageSelector::addLanguages(QComboBox &box) {
+    // Sized by a count of characters ("Bahasa Melayu" is the longest label)
+    // instead of by measuring every label: measuring the Chinese, Japanese
+    // and Korean names would load the large CJK fallback fonts at start-up
+    // even for a customer who reads English.
+    box.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box.setMinimumContentsLength(13);
+    for (const UiLanguage &lang : LanguageList::all()) {
+        box.addItem(lang.label, lang.code);
+        box.setItemData(box.count() - 1, lang.code, Qt::AccessibleDescriptionRole);
+    }
 }
 
 void LanguageSelector::showCurrent() {

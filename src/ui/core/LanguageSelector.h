@@ -14,6 +14,10 @@ class LanguageSelector final : public QComboBox {
 public:
     explicit LanguageSelector(CurrentLanguage &language, QWidget *parent = nullptr);
 
+    // Fills any selector with the eight languages, each option carrying its
+    // code, sized by a count of characters (see the constructor).
+    static void addLanguages(QComboBox &box);
+
 private:
     void showCurrent();
 

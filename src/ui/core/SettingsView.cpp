@@ -2,6 +2,7 @@
 
 #include "ui/core/AboutUpdatesPanel.h"
 #include "ui/core/DeviceSettings.h"
+#include "ui/core/LanguageSelector.h"
 #include "ui/core/TextSize.h"
 #include "ui/core/i18n/CurrentLanguage.h"
 #include "ui/core/i18n/LanguageList.h"
@@ -25,14 +26,6 @@ Card *makeCard(const char *name, QWidget *parent) {
     auto *card = new Card(parent);
     card->setObjectName(QString::fromLatin1(name));
     return card;
-}
-
-QComboBox *makeLanguageBox(const char *name, QWidget *parent) {
-    auto *box = new QComboBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    for (const UiLanguage &language : LanguageList::all())
-        box->addItem(language.label, language.code);
-    return box;
 }
 
 // One setting: its label and description on the left, its control on the
@@ -114,13 +107,12 @@ QWidget *SettingsView::buildLanguageCard() {
     m_languageTitle = TextLabel::make("settingsLanguageTitle", "eyebrow", card);
     m_languageLabel = TextLabel::make("settingsLanguageLabel", "fieldLabel", card);
     m_languageHint = TextLabel::make("settingsLanguageHint", "muted", card);
-    m_languageBox = makeLanguageBox("settingsLanguage", card);
+    m_languageBox = new LanguageSelector(m_language, card);
+    m_languageBox->setObjectName(QStringLiteral("settingsLanguage"));
     card->body()->addWidget(m_languageTitle);
     // The label names the control for assistive technology.
     m_languageLabel->setBuddy(m_languageBox);
     addSettingRow(card, m_languageLabel, m_languageHint, m_languageBox);
-    connect(m_languageBox, &QComboBox::activated, this,
-            [this](int index) { m_language.change(m_languageBox->itemData(index).toString()); });
     return card;
 }
 
@@ -128,7 +120,9 @@ QWidget *SettingsView::buildTranslationCard() {
     Card *card = makeCard("settingsTranslationCard", this);
     m_targetLabel = TextLabel::make("settingsTranslationTargetLabel", "fieldLabel", card);
     m_targetHint = TextLabel::make("settingsTranslationTargetHint", "muted", card);
-    m_targetBox = makeLanguageBox("settingsTranslationTarget", card);
+    m_targetBox = new QComboBox(card);
+    m_targetBox->setObjectName(QStringLiteral("settingsTranslationTarget"));
+    LanguageSelector::addLanguages(*m_targetBox);
     // The label names the control for assistive technology.
     m_targetLabel->setBuddy(m_targetBox);
     addSettingRow(card, m_targetLabel, m_targetHint, m_targetBox);
@@ -218,15 +212,11 @@ void SettingsView::retranslate() {
     m_head->setEyebrow(QStringLiteral("QUOLM RARURI / ") + tr("nav.settings"));
     m_head->setTitle(tr("settings.title"));
     m_head->setDescription(tr("settings.languageDesc"));
-    for (const UiLanguage &language : LanguageList::all()) {
-        if (language.code == m_language.code())
-            m_currentLanguage->setText(language.label);
-    }
+    m_currentLanguage->setText(LanguageList::label(m_language.code()));
 
     m_languageTitle->setText(tr("settings.language"));
     m_languageLabel->setText(tr("settings.uiLanguage"));
     m_languageHint->setText(tr("settings.deviceOnly"));
-    selectData(m_languageBox, m_language.code());
 
     m_targetLabel->setText(tr("chat.target"));
     m_targetHint->setText(tr("chat.targetDesc"));

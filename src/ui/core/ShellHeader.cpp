@@ -6,10 +6,10 @@
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/LineIcon.h"
 #include "ui/widgets/Palette.h"
+#include "ui/widgets/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -76,11 +76,9 @@ void ShellHeader::setView(ShellView view) {
 
 void ShellHeader::setConnection(const ConnectionDisplay &display) {
     m_connection = display;
-    m_chip->setProperty("state", display.chipState);
+    Theme::setStyleProperty(m_chip, "state", display.chipState);
     m_chip->setText(m_language.translate(display.chipKey));
     m_chip->setAccessibleName(m_chip->text());
-    m_chip->style()->unpolish(m_chip);
-    m_chip->style()->polish(m_chip);
 }
 
 void ShellHeader::setMessagesBadge(int count) {

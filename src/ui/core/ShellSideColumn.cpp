@@ -6,12 +6,12 @@
 #include "ui/widgets/ButtonText.h"
 #include "ui/widgets/LineIcon.h"
 #include "ui/widgets/Palette.h"
+#include "ui/widgets/Theme.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QShortcut>
-#include <QStyle>
 #include <QSvgWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,11 +22,6 @@ namespace {
 // Ctrl+1 … Ctrl+8 reach the views in navigation order.
 QKeySequence shortcutFor(int index) {
     return QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + index));
-}
-
-void repolish(QWidget *widget) {
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
 }
 
 } // namespace
@@ -116,11 +111,9 @@ ShellSideColumn::ShellSideColumn(CurrentLanguage &language, QWidget *parent)
 }
 
 void ShellSideColumn::setCurrentView(ShellView view) {
-    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+    // The entry of the current view is the checked one; the theme marks it.
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
         it.value()->setChecked(it.key() == view);
-        it.value()->setProperty("active", it.key() == view);
-        repolish(it.value());
-    }
 }
 
 void ShellSideColumn::setBadges(int messages, int support) {
@@ -130,8 +123,7 @@ void ShellSideColumn::setBadges(int messages, int support) {
 
 void ShellSideColumn::setConnection(const ConnectionDisplay &display) {
     m_connection = display;
-    m_dot->setProperty("state", display.dotOn ? QStringLiteral("on") : QStringLiteral("off"));
-    repolish(m_dot);
+    Theme::setStyleProperty(m_dot, "state", display.dotOn ? QStringLiteral("on") : QStringLiteral("off"));
     m_connectionText->setText(m_language.translate(display.sideKey));
     m_connectionText->setAccessibleName(m_connectionText->text());
 }

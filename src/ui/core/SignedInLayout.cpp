@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace quolm::ui {
@@ -56,9 +55,9 @@ SignedInLayout::SignedInLayout(CurrentLanguage &language, QWidget *parent)
 
 void SignedInLayout::showView(ShellView view, QWidget *content) {
     m_view = view;
+    // The view's name on the root, as tests and assistive tools read it; no
+    // style rule selects on it.
     setProperty("view", shellViewName(view));
-    style()->unpolish(this);
-    style()->polish(this);
     m_side->setCurrentView(view);
     m_header->setView(view);
     if (m_content && m_content != m_kept && m_content != content)

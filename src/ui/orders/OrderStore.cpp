@@ -9,9 +9,13 @@
 namespace quolm::ui {
 namespace {
 
-QString idOf(const QJsonValue &order) {
-    const QJsonValue id = order.toObject().value(QLatin1String("id"));
+// Order ids come as numbers or as text; compared as text.
+QString idText(const QJsonValue &id) {
     return id.isDouble() ? QString::number(id.toInteger()) : id.toString();
+}
+
+QString idOf(const QJsonValue &order) {
+    return idText(order.toObject().value(QLatin1String("id")));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QVariant>
 #include <QWidget>
 
 #include <cmath>
@@ -76,6 +78,20 @@ void Theme::setRootTextSize(QApplication &app, double pixels) {
     for (QWidget *window : windows)
         window->setFont(font);
     app.setStyleSheet(styleSheet(pixels));
+}
+
+void Theme::setStyleProperty(QWidget *widget, const char *name, const QVariant &value) {
+    if (widget->property(name) == value)
+        return;
+    widget->setProperty(name, value);
+    QStyle *style = widget->style();
+    style->unpolish(widget);
+    style->polish(widget);
+    const auto children = widget->findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        child->style()->unpolish(child);
+        child->style()->polish(child);
+    }
 }
 
 double Theme::rootTextSize() {

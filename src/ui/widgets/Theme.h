@@ -3,6 +3,8 @@
 #include <QString>
 
 class QApplication;
+class QVariant;
+class QWidget;
 
 namespace quolm::ui {
 
@@ -23,6 +25,10 @@ public:
     // Does nothing when the size is already in force.
     static void setRootTextSize(QApplication &app, double pixels);
     static double rootTextSize();
+
+    // Sets a dynamic property the style sheets select on ("state") and restyles the widget and everything
+    // inside it, whose rules may depend on it too.
+    static void setStyleProperty(QWidget *widget, const char *name, const QVariant &value);
 
     // The style sheets with every "<n>rem" turned into pixels.
     static QString styleSheet(double rootPixels);

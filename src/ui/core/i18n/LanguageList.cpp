@@ -24,6 +24,14 @@ bool LanguageList::contains(const QString &code) {
     return false;
 }
 
+QString LanguageList::label(const QString &code) {
+    for (const UiLanguage &language : all()) {
+        if (language.code == code)
+            return language.label;
+    }
+    return {};
+}
+
 QString LanguageList::resolve(const QString &code) {
     return contains(code) ? code : english;
 }

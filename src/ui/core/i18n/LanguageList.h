@@ -20,6 +20,8 @@ public:
     // A stored or requested code outside the list means English.
     static QString resolve(const QString &code);
     static QString localeTag(const QString &code);
+    // The language's own name; empty for a code outside the list.
+    static QString label(const QString &code);
     // The website's `lang` parameter spells the two Chinese scripts its own way.
     static QString websiteLanguage(const QString &code);
 
