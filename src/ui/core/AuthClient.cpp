@@ -88,24 +88,34 @@ AuthClient::AuthClient(CoreApi &api, RefreshTokenStore &tokenStore, const Clock 
     , m_clientType(std::move(clientType)) {}
 
 AuthClient::~AuthClient() {
+    // The steps that resume here see the closed client and give up instead
+    // of starting a store clear or a revocation that would outlive it.
+    m_lifetime.abort(cancelled);
     abortAllOperations();
+}
+
+bool AuthClient::closing() const {
+    return m_lifetime.aborted();
 }
 
 std::shared_ptr<AuthClient::Operation> AuthClient::startOperation(const QString &kind,
                                                                   const AbortSignal &callerSignal) {
     if (m_logoutActive)
         throw logoutInProgressFailure();
-    if (callerSignal.aborted())
+    if (callerSignal.aborted() || closing())
         throw cancelledFailure();
     auto operation = std::make_shared<Operation>(
-        Operation{++m_nextOperationId, m_epoch, kind, AbortController({callerSignal})});
+        Operation{++m_nextOperationId, m_epoch, kind, AbortController({callerSignal, m_lifetime.signal()})});
     operation->controller.abortAfter(m_limits.operation, cancelled);
     m_operations.emplace(operation->id, operation);
     return operation;
 }
 
 void AuthClient::checkCurrent(const Operation &operation) const {
-    if (operation.epoch != m_epoch || operation.controller.aborted() || m_logoutActive)
+    // The operation's own mark first: a step that resumes after the client
+    // went away (a store write answering late) stops there, before reading
+    // the client.
+    if (operation.controller.aborted() || operation.epoch != m_epoch || m_logoutActive)
         throw cancelledFailure();
 }
 
@@ -218,6 +228,8 @@ QCoro::Task<QString> AuthClient::applyTokenAnswer(std::shared_ptr<Operation> ope
     }
     if (installed)
         co_return *installed;
+    if (closing())
+        std::rethrow_exception(failure);
 
     if (operation->epoch == m_epoch) {
         m_restoreBlocked = true;
@@ -522,7 +534,7 @@ QCoro::Task<LogoutOutcome> AuthClient::runLogout(AbortSignal signal) {
     m_refreshPromise.reset();
     abortAllOperations();
 
-    AbortController limit({signal});
+    AbortController limit({signal, m_lifetime.signal()});
     limit.abortAfter(m_limits.logout, QStringLiteral("DEVICE_LOGOUT_TIMEOUT"));
 
     auto local = SharedResult<LocalClear>::start([this, refreshToken] {

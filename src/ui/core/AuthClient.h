@@ -107,6 +107,7 @@ private:
     void checkCurrent(const Operation &operation) const;
     void beginIdentityAttempt();
     void abortAllOperations();
+    bool closing() const;
     bool identityOperationRunning() const;
     void forgetTokens();
     void recordDeviceCode(const QString &deviceCode);
@@ -151,6 +152,9 @@ private:
     QHash<QString, quint64> m_deviceCodeEpochs;
     std::deque<QString> m_deviceCodeOrder;
     std::optional<CompletedExchange> m_completedExchange;
+    // Aborted when the client goes: every operation and a sign-out in flight
+    // end while the client still exists, and nothing new starts.
+    AbortController m_lifetime;
 };
 
 } // namespace quolm::ui

@@ -38,7 +38,11 @@ CoreApi::CoreApi(ApiBase apiBase, HttpClient *http, QObject *parent)
     m_http->setParent(this);
 }
 
-CoreApi::~CoreApi() = default;
+// Requests still waiting end here, while the callers' code that resumes can
+// still use this object.
+CoreApi::~CoreApi() {
+    m_http->close();
+}
 
 QCoro::Task<HttpResponse> CoreApi::authorizedRequest(QString path, RequestOptions options) {
     const quint64 generation = m_sessionGeneration;

@@ -38,14 +38,21 @@ HttpClient::HttpClient(OriginAllowList allowList, QObject *parent)
     , m_allowList(std::move(allowList))
     , m_network(new QNetworkAccessManager(this)) {}
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient() {
+    close();
+}
+
+void HttpClient::close() {
+    m_lifetime.abort(QString::fromLatin1(clientClosed));
+}
 
 QCoro::Task<HttpResponse> HttpClient::send(QUrl url, RequestOptions options) {
     if (!m_allowList.allowsRequest(url))
         throw Failure(QString::fromLatin1(originNotAllowed));
+    m_lifetime.signal().throwIfAborted();
     options.signal.throwIfAborted();
 
-    AbortController limit({options.signal});
+    AbortController limit({m_lifetime.signal(), options.signal});
     if (options.timeout)
         limit.abortAfter(*options.timeout, QString::fromLatin1(requestTimeout));
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/core/AbortController.h"
 #include "ui/core/HttpResponse.h"
 #include "ui/core/OriginAllowList.h"
 #include "ui/core/RequestOptions.h"
@@ -38,9 +39,20 @@ public:
     // No HTTP answer came back (refused connection, broken transfer, TLS).
     static constexpr auto networkError = "NETWORK_ERROR";
     static constexpr auto requestTimeout = "REQUEST_TIMEOUT";
+    // The client was closed (its owner is going away) before an answer came.
+    static constexpr auto clientClosed = "HTTP_CLIENT_CLOSED";
 
     explicit HttpClient(OriginAllowList allowList, QObject *parent = nullptr);
+    // Closes the client first.
     ~HttpClient() override;
+
+    // Ends every request still waiting with "HTTP_CLIENT_CLOSED" and refuses
+    // new ones the same way. The waiting coroutines resume from here, so an
+    // owner closes the client while everything they may touch still exists:
+    // a request whose answer can no longer come must not leave its caller
+    // suspended for ever (its frame, reply and abort state would never be
+    // freed).
+    void close();
 
     // Answers the response whatever its status; fails with the abort reason,
     // "REQUEST_TIMEOUT", "ORIGIN_NOT_ALLOWED" (also for a redirect to a place
@@ -57,6 +69,7 @@ public:
 private:
     OriginAllowList m_allowList;
     QNetworkAccessManager *m_network;
+    AbortController m_lifetime;
 };
 
 } // namespace quolm::ui

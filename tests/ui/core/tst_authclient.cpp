@@ -32,8 +32,17 @@ class VaultChannel final : public HostChannel {
 public:
     std::optional<QString> stored;
     QString getError, setError, deleteError;
+    // While held, writes wait until the test releases them.
+    bool holdWrites = false;
+    int heldWrites = 0;
+    SharedResult<void> writesReleased;
 
     QCoro::Task<CommandResult> invoke(QString, QString name, QJsonObject args) override {
+        if (name == QLatin1String("secure_refresh_set") && holdWrites) {
+            ++heldWrites;
+            const SharedResult<void> released = writesReleased;
+            co_await released;
+        }
         if (name == QLatin1String("secure_refresh_get")) {
             if (!getError.isEmpty())
                 co_return CommandResult::failure(getError);
@@ -249,6 +258,37 @@ private Q_SLOTS:
                  QStringLiteral("DEVICE_AUTH_CANCELLED"));
     }
 
+    // Going away ends every operation while the client still exists, and
+    // starts nothing new: no revocation, no store clearing that would
+    // resume into a destroyed client.
+    void destroyingTheClientEndsItsWorkAndStartsNothing() {
+        m_vault->holdWrites = true;
+        m_server->route(QStringLiteral("/api/v1/auth/password"), [](const Request &) {
+            return jsonAnswer(200, tokens(QStringLiteral("access-p"), QStringLiteral("refresh-p")));
+        });
+        test::TaskOutcome<QJsonObject> signingIn(
+            m_client->passwordLogin(QStringLiteral("ann"), QStringLiteral("secret")));
+        QTRY_COMPARE(m_vault->heldWrites, 1);
+        m_client.reset();
+        QVERIFY(signingIn.done());
+        QCOMPARE(signingIn.failureCode(), QStringLiteral("DEVICE_AUTH_CANCELLED"));
+        // The vault answers late, into nothing.
+        m_vault->writesReleased.resolve();
+        roundTrip();
+        QCOMPARE(m_server->requestsTo("/api/v1/auth/logout"), 0);
+    }
+
+    void destroyingTheClientEndsASignOutInFlight() {
+        signIn();
+        m_server->route(QStringLiteral("/api/v1/auth/logout"),
+                        [](const Request &) { return Answer{.silent = true}; });
+        test::TaskOutcome<LogoutOutcome> signingOut(m_client->logout());
+        QTRY_COMPARE(m_server->requestsTo("/api/v1/auth/logout"), 1);
+        m_client.reset();
+        QVERIFY(signingOut.done());
+        QVERIFY(signingOut.failed());
+    }
+
     void signOutWithNothingStoredSendsNothing() {
         const LogoutOutcome outcome = test::awaitTask(m_client->logout());
         QVERIFY(outcome.localCleared);
@@ -418,6 +458,14 @@ private Q_SLOTS:
     }
 
 private:
+    // Any request the client sent before this one has reached the server
+    // once this answer is back.
+    void roundTrip() {
+        m_server->route(QStringLiteral("/ping"), [](const Request &) { return jsonAnswer(200, {}); });
+        RequestOptions options;
+        test::awaitTask(m_api->plainRequest(QStringLiteral("/ping"), options));
+    }
+
     void routeDeviceStart() {
         auto started = std::make_shared<int>(0);
         m_server->route(QStringLiteral("/api/v1/auth/device/start"), [started](const Request &) {

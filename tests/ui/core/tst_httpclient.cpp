@@ -192,6 +192,41 @@ private Q_SLOTS:
         QCOMPARE(m_server->requests().size(), 2);
     }
 
+    // An owner going away must not leave a caller suspended for ever on an
+    // answer that can no longer arrive.
+    void closingEndsWaitingRequests() {
+        m_server->setHandler([](const test::ScriptedHttpServer::Request &) {
+            Answer answer;
+            answer.silent = true;
+            return answer;
+        });
+        test::TaskOutcome<HttpResponse> closed(
+            m_client->send(m_server->baseUrl().resolved(QUrl(QStringLiteral("/a"))), bounded()));
+        QTRY_COMPARE(m_server->requests().size(), 1);
+        m_client->close();
+        QVERIFY(closed.done());
+        QCOMPARE(closed.failureCode(), QStringLiteral("HTTP_CLIENT_CLOSED"));
+
+        // A closed client sends nothing more.
+        QCOMPARE(
+            failureOf(m_client->send(m_server->baseUrl().resolved(QUrl(QStringLiteral("/b"))), bounded())),
+            QStringLiteral("HTTP_CLIENT_CLOSED"));
+
+        // Destroying a client closes it.
+        init();
+        m_server->setHandler([](const test::ScriptedHttpServer::Request &) {
+            Answer answer;
+            answer.silent = true;
+            return answer;
+        });
+        test::TaskOutcome<HttpResponse> destroyed(
+            m_client->send(m_server->baseUrl().resolved(QUrl(QStringLiteral("/c"))), bounded()));
+        QTRY_COMPARE(m_server->requests().size(), 1);
+        m_client.reset();
+        QVERIFY(destroyed.done());
+        QCOMPARE(destroyed.failureCode(), QStringLiteral("HTTP_CLIENT_CLOSED"));
+    }
+
     void timeLimitEndsTheRequest() {
         m_server->setHandler([](const test::ScriptedHttpServer::Request &) {
             Answer answer;
