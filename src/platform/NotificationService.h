@@ -8,8 +8,9 @@
 namespace quolm::platform {
 
 // The desktop's notification service. post() shows title and body exactly as
-// given under the application's identity; a failure is raised as a Failure
-// carrying the service's own error text.
+// given under the application's identity (a service that reads markup gets
+// the body escaped, so that it still shows the same characters); a failure is
+// raised as a Failure carrying the service's own error text.
 class NotificationService : public QObject {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "DevServerHarness.h"
 #include "app/MainUi.h"
 #include "support/ManualClock.h"
+#include "support/OutsideText.h"
 #include "ui/core/AppShell.h"
 #include "ui/core/ConnectionDisplay.h"
 #include "ui/core/CoreApi.h"
@@ -265,6 +266,20 @@ private Q_SLOTS:
         QCOMPARE(profile->text(), QStringLiteral("É"));
         profile->click();
         QCOMPARE(shell().currentView(), ShellView::Profile);
+    }
+
+    // Names, codes and messages reach labels all over the window; none may
+    // read markup. Each view is made when it is opened, so each is visited.
+    void noLabelOfAnyScreenReadsMarkup() {
+        QCOMPARE(test::OutsideText::labelsReadingMarkup(*m_ui), QString());
+        signIn();
+        for (const ShellView view : allShellViews) {
+            shell().switchView(view);
+            QVERIFY2(layout().property("view").toString() == shellViewName(view),
+                     qPrintable(shellViewName(view)));
+            const QString problems = test::OutsideText::labelsReadingMarkup(*m_ui);
+            QVERIFY2(problems.isEmpty(), qPrintable(shellViewName(view) + QStringLiteral(": ") + problems));
+        }
     }
 
     void supportViewStaysMountedWhileSignedIn() {

@@ -32,6 +32,9 @@ private Q_SLOTS:
     void sendNativeNotification_data();
     void sendNativeNotification();
     void serviceErrorTextPassesThrough();
+    void bodyIsEscapedForAServerThatReadsMarkup_data();
+    void bodyIsEscapedForAServerThatReadsMarkup();
+    void unansweredCapabilitiesPostNothing();
     void clickOnOwnNotificationDeliversItsData();
     void permissionFollowsTheServer();
     void permissionCommandsFollowTheServer();
@@ -64,6 +67,8 @@ void TestNotifications::initTestCase() {
 
 void TestNotifications::init() {
     m_server.failWith(QString());
+    m_server.failCapabilitiesWith(QString());
+    m_server.setCapabilities({QStringLiteral("body"), QStringLiteral("actions")});
 }
 
 void TestNotifications::sendNativeNotification_data() {
@@ -122,6 +127,55 @@ void TestNotifications::serviceErrorTextPassesThrough() {
     const CommandResult result = send(QStringLiteral("Hi"), QStringLiteral("x"));
     QVERIFY(!result.ok);
     QCOMPARE(result.error, QStringLiteral("Too many notifications from this sender"));
+}
+
+void TestNotifications::bodyIsEscapedForAServerThatReadsMarkup_data() {
+    QTest::addColumn<QStringList>("capabilities");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("delivered");
+
+    const QStringList plain{QStringLiteral("body"), QStringLiteral("actions")};
+    const QStringList markup{QStringLiteral("actions"), QStringLiteral("body"),
+                             QStringLiteral("body-markup")};
+    const QString bold = QStringLiteral("<b>x</b>");
+    const QString image = QStringLiteral("<img src=\"file:///etc/passwd\">");
+    const QString ampersand = QStringLiteral("a & b");
+    QTest::newRow("markup server, bold") << markup << bold << QStringLiteral("&lt;b&gt;x&lt;/b&gt;");
+    QTest::newRow("markup server, image")
+        << markup << image << QStringLiteral("&lt;img src=&quot;file:///etc/passwd&quot;&gt;");
+    QTest::newRow("markup server, ampersand") << markup << ampersand << QStringLiteral("a &amp; b");
+    QTest::newRow("markup server, already an entity")
+        << markup << QStringLiteral("&lt;") << QStringLiteral("&amp;lt;");
+    QTest::newRow("plain server, bold") << plain << bold << bold;
+    QTest::newRow("plain server, image") << plain << image << image;
+    QTest::newRow("plain server, ampersand") << plain << ampersand << ampersand;
+    QTest::newRow("no capabilities at all") << QStringList{} << bold << bold;
+}
+
+void TestNotifications::bodyIsEscapedForAServerThatReadsMarkup() {
+    QFETCH(QStringList, capabilities);
+    QFETCH(QString, body);
+    QFETCH(QString, delivered);
+
+    m_server.setCapabilities(capabilities);
+    const qsizetype before = m_server.posted().size();
+    const QString title = QStringLiteral("<i>Dana</i> & co");
+    const CommandResult result = send(title, body);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(m_server.posted().size(), before + 1);
+    QCOMPARE(m_server.posted().last().body, delivered);
+    // The summary is plain text on every server: it goes as given.
+    QCOMPARE(m_server.posted().last().summary, title);
+}
+
+void TestNotifications::unansweredCapabilitiesPostNothing() {
+    // Without the server's answer the body cannot be made safe for it.
+    m_server.failCapabilitiesWith(QStringLiteral("Capabilities unavailable"));
+    const qsizetype before = m_server.posted().size();
+    const CommandResult result = send(QStringLiteral("Hi"), QStringLiteral("<b>x</b>"));
+    QVERIFY(!result.ok);
+    QCOMPARE(result.error, QStringLiteral("Capabilities unavailable"));
+    QCOMPARE(m_server.posted().size(), before);
 }
 
 void TestNotifications::clickOnOwnNotificationDeliversItsData() {

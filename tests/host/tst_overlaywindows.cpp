@@ -10,6 +10,7 @@
 #include "host/TrayController.h"
 #include "platform/qt/QtWindowService.h"
 #include "support/AwaitTask.h"
+#include "support/OutsideText.h"
 #include "support/TaskOutcome.h"
 #include "ui/voice/OverlayBridge.h"
 #include "ui/voice/OverlayPanel.h"
@@ -47,6 +48,9 @@ struct Fixture {
         auto *found = window(label)->findChild<QLabel *>(QString::fromLatin1(name));
         return found ? found->text() : QStringLiteral("<none>");
     }
+    QLabel *label(const QString &window, const char *name) {
+        return this->window(window)->findChild<QLabel *>(QString::fromLatin1(name));
+    }
 };
 
 int windowsLabelled(const QString &label) {
@@ -68,6 +72,8 @@ private Q_SLOTS:
     void systemCloseHidesTheOverlay();
     void trayItems();
     void overlayBridgeOffersOnlyTheOverlay();
+    void roomSpeakerAndCaptionShowAsWritten_data();
+    void roomSpeakerAndCaptionShowAsWritten();
 };
 
 void TestOverlayWindows::openGameAndBack() {
@@ -232,6 +238,37 @@ void TestOverlayWindows::overlayBridgeOffersOnlyTheOverlay() {
     bridge->startDragging();
     QCOMPARE(drags.size(), 1);
     QCOMPARE(drags[0][0].toString(), labels::voiceCaptions);
+}
+
+void TestOverlayWindows::roomSpeakerAndCaptionShowAsWritten_data() {
+    test::OutsideText::addRows();
+}
+
+void TestOverlayWindows::roomSpeakerAndCaptionShowAsWritten() {
+    QFETCH(QString, outside);
+    Fixture f;
+    QVERIFY(f.call(labels::main, QStringLiteral("voice_overlay_open")).ok);
+    const auto caption = [&outside](const char *id, const QString &translation) {
+        return QJsonObject{
+            {"id", id},         {"speaker", outside}, {"original", outside}, {"translation", translation},
+            {"createdAt", 1.0}, {"finalText", true},  {"test", false}};
+    };
+    // One caption shows its original, one its translation; both come from the room.
+    const QJsonObject voice{
+        {"room", outside},  {"status", outside},
+        {"muted", false},   {"ptt", false},
+        {"language", "en"}, {"captions", QJsonArray{caption("c1", QString()), caption("c2", outside)}}};
+    const CommandResult published =
+        f.call(labels::main, QStringLiteral("voice_overlay_publish"), {{"voice", voice}});
+    QVERIFY2(published.ok, qPrintable(published.error));
+
+    const QString line = outside + QStringLiteral(": ") + outside;
+    QCOMPARE(test::OutsideText::problem(f.label(labels::voiceCaptions, "overlayFooter"), outside), QString());
+    QCOMPARE(test::OutsideText::problem(f.label(labels::voiceCaptions, "overlayStatus"), outside), QString());
+    QCOMPARE(
+        test::OutsideText::problem(f.label(labels::voiceCaptions, "overlayCaptions"), line + '\n' + line),
+        QString());
+    QCOMPARE(test::OutsideText::labelsReadingMarkup(*f.window(labels::voiceCaptions)), QString());
 }
 
 QTEST_MAIN(TestOverlayWindows)

@@ -60,7 +60,11 @@ uint FakeNotificationServer::Notify(const QString &appName, uint, const QString 
 }
 
 QStringList FakeNotificationServer::GetCapabilities() {
-    return {QStringLiteral("body"), QStringLiteral("actions")};
+    if (!m_capabilitiesFailure.isEmpty() && calledFromDBus()) {
+        sendErrorReply(QDBusError::Failed, m_capabilitiesFailure);
+        return {};
+    }
+    return m_capabilities;
 }
 
 void FakeNotificationServer::CloseNotification(uint) {}

@@ -35,6 +35,10 @@ public:
 
     const QList<Posted> &posted() const { return m_posted; }
     void failWith(const QString &message) { m_failure = message; }
+    // What GetCapabilities announces; "body" and "actions" until told
+    // otherwise. A desktop that reads markup in the body adds "body-markup".
+    void setCapabilities(const QStringList &capabilities) { m_capabilities = capabilities; }
+    void failCapabilitiesWith(const QString &message) { m_capabilitiesFailure = message; }
 
     // Broadcasts the server's signals as a desktop does when the person
     // clicks a notification or it goes away.
@@ -53,6 +57,8 @@ Q_SIGNALS:
 private:
     QList<Posted> m_posted;
     QString m_failure;
+    QStringList m_capabilities{QStringLiteral("body"), QStringLiteral("actions")};
+    QString m_capabilitiesFailure;
     uint m_nextId = 1;
     bool m_registered = false;
 };

@@ -20,6 +20,10 @@ QDBusMessage methodCall(const QString &method) {
     return QDBusMessage::createMethodCall(service, path, service, method);
 }
 
+QString errorText(const QDBusError &error) {
+    return error.message().isEmpty() ? error.name() : error.message();
+}
+
 } // namespace
 
 DBusNotificationService::DBusNotificationService(QString appName, QString desktopEntry, QObject *parent)
@@ -40,6 +44,16 @@ QCoro::Task<> DBusNotificationService::post(QString title, QString body, QJsonVa
     if (!bus.isConnected())
         throw Failure(QStringLiteral("the desktop notification service is not reachable"));
 
+    // A server that announces "body-markup" reads the body as markup: "<b>"
+    // would turn bold and "<img src=…>" would load a file. Escaped, the body
+    // shows exactly the characters it was given. The summary is never markup.
+    const QDBusPendingReply<QStringList> capabilities =
+        co_await bus.asyncCall(methodCall(QStringLiteral("GetCapabilities")));
+    if (capabilities.isError())
+        throw Failure(errorText(capabilities.error()));
+    if (capabilities.value().contains(QStringLiteral("body-markup")))
+        body = body.toHtmlEscaped();
+
     const bool clickable = !clickData.isNull() && !clickData.isUndefined();
     QDBusMessage call = methodCall(QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("desktop-entry"), m_desktopEntry}};
@@ -50,7 +64,7 @@ QCoro::Task<> DBusNotificationService::post(QString title, QString body, QJsonVa
 
     QDBusPendingReply<uint> reply = co_await bus.asyncCall(call);
     if (reply.isError())
-        throw Failure(reply.error().message().isEmpty() ? reply.error().name() : reply.error().message());
+        throw Failure(errorText(reply.error()));
     if (clickable)
         m_clickData.insert(reply.value(), clickData);
 }

@@ -6,6 +6,7 @@
 #include "ui/core/HostBridge.h"
 #include "ui/core/i18n/CurrentLanguage.h"
 #include "ui/core/i18n/PanelLanguage.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QJsonValue>
@@ -96,11 +97,9 @@ std::optional<Entry> statusEntry(AboutUpdatesPanel::Status status) {
 }
 
 QLabel *textLine(const QString &name, const QString &role, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
+    QLabel *label = TextLabel::make(name, nullptr, parent);
     if (!role.isEmpty())
         label->setProperty("role", role);
-    label->setWordWrap(true);
     return label;
 }
 
@@ -138,9 +137,8 @@ AboutUpdatesPanel::AboutUpdatesPanel(HostBridge &bridge, Updater *updater, BusyS
     m_notesToggle->setCheckable(true);
     m_notesToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_notes = textLine(QStringLiteral("aboutUpdatesNotes"), QStringLiteral("muted"), m_update);
-    // Release notes come from the update service: shown as written, never
-    // interpreted as markup.
-    m_notes->setTextFormat(Qt::PlainText);
+    // Release notes come from the update service; like every text line they
+    // are shown as written, never interpreted as markup.
     m_notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_install = new QPushButton(m_update);
     m_install->setObjectName(QStringLiteral("aboutUpdatesInstall"));

@@ -1,6 +1,7 @@
 #include "ui/core/ConnectionBanner.h"
 
 #include "ui/core/i18n/CurrentLanguage.h"
+#include "ui/widgets/TextLabel.h"
 #include "ui/widgets/Theme.h"
 
 #include <QAccessible>
@@ -12,14 +13,11 @@ namespace quolm::ui {
 ConnectionBanner::ConnectionBanner(CurrentLanguage &language, QWidget *parent)
     : QWidget(parent)
     , m_language(language)
-    , m_title(new QLabel(this))
-    , m_hint(new QLabel(this)) {
+    , m_title(TextLabel::make("connectionBannerTitle", "bannerTitle", this))
+    , m_hint(TextLabel::make("connectionBannerHint", nullptr, this)) {
     setObjectName(QStringLiteral("connectionBanner"));
     setAttribute(Qt::WA_StyledBackground);
-    m_title->setObjectName(QStringLiteral("connectionBannerTitle"));
-    m_title->setProperty("role", QStringLiteral("bannerTitle"));
-    m_hint->setObjectName(QStringLiteral("connectionBannerHint"));
-    m_hint->setWordWrap(true);
+    m_title->setWordWrap(false);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(24, 10, 24, 10);
     layout->setSpacing(12);

@@ -4,8 +4,10 @@
 #include "ui/core/ShellText.h"
 #include "ui/core/i18n/CurrentLanguage.h"
 #include "ui/widgets/Badge.h"
+#include "ui/widgets/ButtonText.h"
 #include "ui/widgets/LineIcon.h"
 #include "ui/widgets/Palette.h"
+#include "ui/widgets/TextLabel.h"
 #include "ui/widgets/Theme.h"
 
 #include <QHBoxLayout>
@@ -18,22 +20,18 @@ namespace quolm::ui {
 ShellHeader::ShellHeader(CurrentLanguage &language, QWidget *parent)
     : QWidget(parent)
     , m_language(language)
-    , m_eyebrow(new QLabel(this))
-    , m_title(new QLabel(this))
+    , m_eyebrow(TextLabel::make("headerClient", "eyebrow", this))
+    , m_title(TextLabel::make("headerTitle", "title", this))
     , m_languageBox(new LanguageSelector(language, this))
-    , m_chip(new QLabel(this))
+    , m_chip(TextLabel::make("connectionChip", "chip", this))
     , m_bell(new QToolButton(this))
     , m_bellBadge(new Badge(m_bell))
     , m_profile(new QToolButton(this)) {
     setObjectName(QStringLiteral("shellHeader"));
     setAttribute(Qt::WA_StyledBackground);
-    m_eyebrow->setObjectName(QStringLiteral("headerClient"));
-    m_eyebrow->setProperty("role", QStringLiteral("eyebrow"));
-    m_title->setObjectName(QStringLiteral("headerTitle"));
-    m_title->setProperty("role", QStringLiteral("title"));
+    for (QLabel *label : {m_eyebrow, m_title, m_chip})
+        label->setWordWrap(false);
     m_languageBox->setObjectName(QStringLiteral("headerLanguage"));
-    m_chip->setObjectName(QStringLiteral("connectionChip"));
-    m_chip->setProperty("role", QStringLiteral("chip"));
 
     m_bell->setObjectName(QStringLiteral("headerBell"));
     m_bell->setProperty("role", QStringLiteral("iconButton"));
@@ -90,7 +88,7 @@ void ShellHeader::setDisplayName(const QString &name) {
     const QString source = name.isEmpty() ? QStringLiteral("Quolm") : name;
     // The first character as a person reads it, so a surrogate pair stays whole.
     const qsizetype length = source.at(0).isHighSurrogate() && source.size() > 1 ? 2 : 1;
-    m_profile->setText(source.left(length).toUpper());
+    m_profile->setText(ButtonText::literal(source.left(length).toUpper()));
 }
 
 void ShellHeader::retranslate() {

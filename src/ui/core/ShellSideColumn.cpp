@@ -54,6 +54,7 @@ ShellSideColumn::ShellSideColumn(CurrentLanguage &language, QWidget *parent)
 
     m_navigationLabel->setObjectName(QStringLiteral("navigationLabel"));
     m_navigationLabel->setProperty("role", QStringLiteral("eyebrow"));
+    m_navigationLabel->setTextFormat(Qt::PlainText);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 20, 16, 16);
@@ -97,8 +98,10 @@ ShellSideColumn::ShellSideColumn(CurrentLanguage &language, QWidget *parent)
     m_dot->setObjectName(QStringLiteral("connectionDot"));
     m_dot->setProperty("role", QStringLiteral("connectionDot"));
     m_dot->setFixedSize(8, 8);
+    m_dot->setTextFormat(Qt::PlainText);
     m_connectionText->setObjectName(QStringLiteral("connectionIndicator"));
     m_connectionText->setProperty("role", QStringLiteral("muted"));
+    m_connectionText->setTextFormat(Qt::PlainText);
     auto *connection = new QHBoxLayout;
     connection->setSpacing(8);
     connection->addWidget(m_dot);

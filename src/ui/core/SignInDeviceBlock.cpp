@@ -3,6 +3,7 @@
 #include "ui/core/SignInBackText.h"
 #include "ui/core/SignInRecoveryPanel.h"
 #include "ui/core/i18n/CurrentLanguage.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -23,23 +24,16 @@ SignInDeviceBlock::SignInDeviceBlock(CurrentLanguage &language, const Clock &clo
     m_back = new QPushButton(this);
     m_back->setObjectName(QStringLiteral("signInBack"));
     m_back->setProperty("variant", QStringLiteral("ghost"));
-    m_codeLabel = new QLabel(this);
-    m_codeLabel->setObjectName(QStringLiteral("signInAuthCodeLabel"));
-    m_codeLabel->setProperty("role", QStringLiteral("eyebrow"));
-    m_code = new QLabel(this);
-    m_code->setObjectName(QStringLiteral("signInUserCode"));
-    m_code->setProperty("role", QStringLiteral("userCode"));
+    m_codeLabel = TextLabel::make("signInAuthCodeLabel", "eyebrow", this);
+    m_codeLabel->setWordWrap(false);
+    // The user code comes from the server.
+    m_code = TextLabel::make("signInUserCode", "userCode", this);
+    m_code->setWordWrap(false);
     m_code->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_hint = new QLabel(this);
-    m_hint->setObjectName(QStringLiteral("signInBrowserHint"));
-    m_hint->setProperty("role", QStringLiteral("muted"));
-    m_hint->setWordWrap(true);
+    m_hint = TextLabel::make("signInBrowserHint", "muted", this);
     m_copy = new QPushButton(this);
     m_copy->setObjectName(QStringLiteral("signInCopyCode"));
-    m_expiry = new QLabel(this);
-    m_expiry->setObjectName(QStringLiteral("signInExpiry"));
-    m_expiry->setProperty("role", QStringLiteral("muted"));
-    m_expiry->setWordWrap(true);
+    m_expiry = TextLabel::make("signInExpiry", "muted", this);
 
     m_recoverySlot = new QVBoxLayout;
     m_recoverySlot->setContentsMargins(0, 0, 0, 0);

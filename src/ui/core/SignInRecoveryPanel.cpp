@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "ui/core/i18n/CurrentLanguage.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,18 +23,12 @@ SignInRecoveryPanel::SignInRecoveryPanel(CurrentLanguage &language, const Clock 
     , m_deadlineMs(clock.nowMs() + qint64(expiresInSeconds) * 1000) {
     setObjectName(QStringLiteral("signInRecovery"));
 
-    m_hint = new QLabel(this);
-    m_hint->setObjectName(QStringLiteral("signInRecoveryHint"));
-    m_hint->setProperty("role", QStringLiteral("muted"));
-    m_hint->setWordWrap(true);
+    m_hint = TextLabel::make("signInRecoveryHint", "muted", this);
     m_reopen = new QPushButton(this);
     m_reopen->setObjectName(QStringLiteral("signInReopen"));
     m_check = new QPushButton(this);
     m_check->setObjectName(QStringLiteral("signInCheck"));
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("signInRecoveryStatus"));
-    m_status->setProperty("role", QStringLiteral("status"));
-    m_status->setWordWrap(true);
+    m_status = TextLabel::make("signInRecoveryStatus", "status", this);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_reopen);

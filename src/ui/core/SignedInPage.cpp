@@ -1,6 +1,7 @@
 #include "ui/core/SignedInPage.h"
 
 #include "ui/core/i18n/CurrentLanguage.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -11,13 +12,14 @@ namespace quolm::ui {
 SignedInPage::SignedInPage(CurrentLanguage &language, QWidget *parent)
     : QWidget(parent)
     , m_language(language)
-    , m_name(new QLabel(this))
-    , m_emailLabel(new QLabel(this))
-    , m_email(new QLabel(this))
+    , m_name(TextLabel::make("signedInName", nullptr, this))
+    , m_emailLabel(TextLabel::make("signedInEmailLabel", nullptr, this))
+    , m_email(TextLabel::make("signedInEmail", nullptr, this))
     , m_signOut(new QPushButton(this)) {
     setObjectName(QStringLiteral("signedInPage"));
-    m_name->setObjectName(QStringLiteral("signedInName"));
-    m_email->setObjectName(QStringLiteral("signedInEmail"));
+    // One line each, centred: the name and address the account gave.
+    for (QLabel *label : {m_name, m_emailLabel, m_email})
+        label->setWordWrap(false);
     m_signOut->setObjectName(QStringLiteral("signOut"));
     auto *layout = new QVBoxLayout(this);
     layout->addStretch();

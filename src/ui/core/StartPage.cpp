@@ -1,5 +1,7 @@
 #include "ui/core/StartPage.h"
 
+#include "ui/widgets/TextLabel.h"
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QSvgWidget>
@@ -24,9 +26,9 @@ StartPage::StartPage(QWidget *parent)
     progress->setFixedWidth(240);
     progress->setAccessibleName(QStringLiteral("Restoring this device session…"));
 
-    auto *status = new QLabel(QStringLiteral("Restoring this device session…"), this);
-    status->setObjectName(QStringLiteral("startStatus"));
-    status->setProperty("role", QStringLiteral("status"));
+    QLabel *status = TextLabel::make("startStatus", "status", this);
+    status->setWordWrap(false);
+    status->setText(QStringLiteral("Restoring this device session…"));
     status->setAlignment(Qt::AlignCenter);
 
     auto *layout = new QVBoxLayout(this);

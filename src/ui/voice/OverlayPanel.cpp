@@ -3,6 +3,7 @@
 #include "common/Detached.h"
 #include "common/Failure.h"
 #include "ui/voice/OverlayBridge.h"
+#include "ui/widgets/TextLabel.h"
 
 #include <QEvent>
 #include <QJsonArray>
@@ -20,11 +21,11 @@ const QString readFailed = QStringLiteral("Unable to read overlay state / 无法
 const QString actionFailed =
     QStringLiteral("操作未完成，请使用托盘返回正常模式 / Use the tray to return to normal mode");
 
+// Room, speaker and caption texts come from other people: the lines show
+// them as written.
 QLabel *addLabel(QVBoxLayout &layout, const QString &name, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
+    QLabel *label = TextLabel::make(name, nullptr, parent);
     label->setAccessibleName(name);
-    label->setWordWrap(true);
     layout.addWidget(label);
     return label;
 }

@@ -5,6 +5,7 @@ namespace quolm::ui {
 Badge::Badge(QWidget *parent)
     : QLabel(parent) {
     setProperty("role", QStringLiteral("badge"));
+    setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     hide();
 }

@@ -13,6 +13,7 @@ QLabel *TextLabel::make(const QString &name, const char *role, QWidget *parent) 
     label->setObjectName(name);
     if (role)
         label->setProperty("role", QString::fromLatin1(role));
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     return label;
 }

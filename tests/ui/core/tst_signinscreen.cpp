@@ -1,4 +1,5 @@
 #include "support/ManualClock.h"
+#include "support/OutsideText.h"
 #include "ui/core/Preferences.h"
 #include "ui/core/SignInDeviceBlock.h"
 #include "ui/core/SignInForms.h"
@@ -121,6 +122,9 @@ private Q_SLOTS:
     void signInErrorLine();
     void signOutRetryReplacesThePasswordForm();
     void providerButtons();
+
+    void serverTextShowsAsWritten_data();
+    void serverTextShowsAsWritten();
 };
 
 void TestSignInScreen::centreFollowsState() {
@@ -607,6 +611,29 @@ void TestSignInScreen::providerButtons() {
 
     s.language.change(QStringLiteral("ms"));
     QCOMPARE(website->text(), QString::fromUtf8("官网授权登录（备用）"));
+}
+
+void TestSignInScreen::serverTextShowsAsWritten_data() {
+    test::OutsideText::addRows();
+}
+
+void TestSignInScreen::serverTextShowsAsWritten() {
+    QFETCH(QString, outside);
+    Screen s;
+    // An error code the client does not know goes into the message's {code}.
+    s.screen->forms()->setErrorCode(outside);
+    QCOMPARE(test::OutsideText::problem(s.find<QLabel>("signInError"),
+                                        QStringLiteral("Sign-in failed: ") + outside),
+             QString());
+
+    // The user code is the server's.
+    s.screen->setState(SignInState::SigningIn);
+    s.screen->deviceBlock()->setFlow(SignInDeviceFlow{QStringLiteral("dev-1"), outside,
+                                                      QStringLiteral("http://127.0.0.1:8787/device"), 600});
+    QCOMPARE(test::OutsideText::problem(s.find<QLabel>("signInUserCode"), outside), QString());
+
+    // No label of the screen, whatever it shows, reads markup.
+    QCOMPARE(test::OutsideText::labelsReadingMarkup(*s.screen), QString());
 }
 
 QTEST_MAIN(TestSignInScreen)
