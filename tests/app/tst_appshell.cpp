@@ -2,23 +2,19 @@
 // sign-in gate, the signed-in layout and its connection state, the account
 // reset, the navigation and the language.
 
-#include "DevServerHarness.h"
 #include "app/MainUi.h"
-#include "support/ManualClock.h"
+#include "support/MainUiFixture.h"
 #include "support/OutsideText.h"
 #include "ui/core/AppShell.h"
 #include "ui/core/ConnectionDisplay.h"
 #include "ui/core/CoreApi.h"
 #include "ui/core/DeviceSettings.h"
-#include "ui/core/HostBridge.h"
 #include "ui/core/LiveEventDispatcher.h"
 #include "ui/core/LiveUpdates.h"
 #include "ui/core/Preferences.h"
-#include "ui/core/SessionStore.h"
 #include "ui/core/SignInController.h"
 #include "ui/core/SignInScreen.h"
 #include "ui/core/SignedInLayout.h"
-#include "ui/core/SleepFor.h"
 #include "ui/core/WindowActivity.h"
 #include "ui/core/i18n/CurrentLanguage.h"
 #include "ui/orders/OrderStore.h"
@@ -26,14 +22,12 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -43,9 +37,6 @@ using namespace quolm::ui;
 using Phase = SignInController::Phase;
 
 namespace {
-
-const QString demoAccount = QStringLiteral("demo@quolm.test");
-const QString demoPassword = QStringLiteral("demo-password");
 
 template <typename T = QWidget> T *child(const QWidget &root, const QString &name) {
     return root.findChild<T *>(name);
@@ -65,29 +56,21 @@ private Q_SLOTS:
     void initTestCase() { Theme::install(*qApp); }
 
     void init() {
-        QFile demo(QStringLiteral(QUOLM_DEMO_FIXTURE));
-        QVERIFY(demo.open(QIODevice::ReadOnly));
         QString error;
-        QVERIFY2(m_harness.start(demo.readAll(), &error), qPrintable(error));
-        SessionStore::processStore().removeItem(QStringLiteral("quolm_client_refresh"));
-        m_dir = std::make_unique<QTemporaryDir>();
-        startUi();
+        QVERIFY2(m_app.start(&error), qPrintable(error));
     }
 
-    void cleanup() {
-        m_ui.reset();
-        m_harness.reset();
-    }
+    void cleanup() { m_app.stop(); }
 
     void signInShowsTheLayoutWithLiveConnectionState() {
         QCOMPARE(shell().currentView(), ShellView::Home);
-        QVERIFY(!m_ui->shell().signedInLayout().isVisible());
+        QVERIFY(!ui().shell().signedInLayout().isVisible());
         signIn();
-        QVERIFY(m_ui->shell().signedInLayout().isVisible());
-        QCOMPARE(m_ui->shell().signedInLayout().property("view").toString(), QStringLiteral("home"));
+        QVERIFY(ui().shell().signedInLayout().isVisible());
+        QCOMPARE(ui().shell().signedInLayout().property("view").toString(), QStringLiteral("home"));
 
         // Orders reachable and the socket open: live, no banner.
-        QTRY_VERIFY(m_ui->orders().reachable());
+        QTRY_VERIFY(ui().orders().reachable());
         QTRY_COMPARE(shell().liveStatus(), QStringLiteral("connected"));
         QCOMPARE(chip(), QStringLiteral("LIVE"));
         QCOMPARE(chipState(), QStringLiteral("on"));
@@ -111,7 +94,7 @@ private Q_SLOTS:
             m_harness.send("POST", QStringLiteral("/dev/realtime/emit"), R"({"type": "catalog.changed"})")
                 .status,
             200);
-        QTRY_VERIFY(!m_ui->orders().reachable());
+        QTRY_VERIFY(!ui().orders().reachable());
         QCOMPARE(chipState(), QStringLiteral("offline"));
         QVERIFY(banner()->isVisible());
         QCOMPARE(banner()->property("state").toString(), QStringLiteral("offline"));
@@ -121,14 +104,14 @@ private Q_SLOTS:
 
     void orderEventsReachTheOrderList() {
         signIn();
-        QTRY_VERIFY(!m_ui->orders().orders().isEmpty());
+        QTRY_VERIFY(!ui().orders().orders().isEmpty());
         QTRY_COMPARE(shell().liveStatus(), QStringLiteral("connected"));
-        const QJsonObject first = m_ui->orders().orders().first().toObject();
+        const QJsonObject first = ui().orders().orders().first().toObject();
         const QString id = first.value(QLatin1String("id")).toVariant().toString();
         const QString before = first.value(QLatin1String("status")).toString();
         const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("id"), id}}).toJson();
         QCOMPARE(m_harness.send("POST", QStringLiteral("/dev/orders/advance"), body).status, 200);
-        QTRY_VERIFY(m_ui->orders().orders().first().toObject().value(QLatin1String("status")).toString() !=
+        QTRY_VERIFY(ui().orders().orders().first().toObject().value(QLatin1String("status")).toString() !=
                     before);
     }
 
@@ -136,7 +119,7 @@ private Q_SLOTS:
         signIn();
         shell().signIn().signOut();
         QCOMPARE(shell().signIn().phase(), Phase::SigningOut);
-        m_ui->api().raiseAuthRequired();
+        ui().api().raiseAuthRequired();
         QCOMPARE(shell().signIn().phase(), Phase::SigningOut);
         QTRY_COMPARE(shell().signIn().phase(), Phase::SignedOut);
         QCOMPARE(shell().signIn().errorCode(), QString());
@@ -145,15 +128,15 @@ private Q_SLOTS:
 
     void afterTheSessionExpiresSignInStartsAtHome() {
         signIn();
-        QTRY_VERIFY(m_ui->orders().reachable());
+        QTRY_VERIFY(ui().orders().reachable());
         shell().switchView(ShellView::Settings);
         QCOMPARE(layout().property("view").toString(), QStringLiteral("settings"));
-        m_ui->api().raiseAuthRequired();
+        ui().api().raiseAuthRequired();
         QCOMPARE(shell().signIn().phase(), Phase::SignedOut);
         QCOMPARE(shell().signIn().errorCode(), QStringLiteral("SESSION_EXPIRED"));
         // Everything of the account is gone.
-        QVERIFY(!m_ui->orders().reachable());
-        QVERIFY(m_ui->orders().orders().isEmpty());
+        QVERIFY(!ui().orders().reachable());
+        QVERIFY(ui().orders().orders().isEmpty());
         QCOMPARE(shell().liveStatus(), QStringLiteral("disconnected"));
         QVERIFY(!shell().liveUpdates().running());
 
@@ -191,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(layout(), QStringLiteral("badge-support")), supportText);
 
         // A new account starts from nothing.
-        m_ui->api().raiseAuthRequired();
+        ui().api().raiseAuthRequired();
         QCOMPARE(labelText(layout(), QStringLiteral("badge-messages")), QString());
     }
 
@@ -200,10 +183,10 @@ private Q_SLOTS:
         QVERIFY(selector);
         selector->setCurrentIndex(selector->findData(QStringLiteral("ru")));
         Q_EMIT selector->activated(selector->currentIndex());
-        QCOMPARE(m_ui->language().code(), QStringLiteral("ru"));
+        QCOMPARE(ui().language().code(), QStringLiteral("ru"));
 
         signIn();
-        const QString russianEyebrow = m_ui->language().translate(QStringLiteral("header.client"));
+        const QString russianEyebrow = ui().language().translate(QStringLiteral("header.client"));
         QVERIFY(russianEyebrow != QStringLiteral("QUOLM RARURI CLIENT"));
         QCOMPARE(labelText(layout(), QStringLiteral("headerClient")), russianEyebrow);
         auto *header = child<QComboBox>(layout(), QStringLiteral("headerLanguage"));
@@ -211,18 +194,18 @@ private Q_SLOTS:
 
         shell().signIn().signOut();
         QTRY_COMPARE(shell().signIn().phase(), Phase::SignedOut);
-        QCOMPARE(m_ui->language().code(), QStringLiteral("ru"));
+        QCOMPARE(ui().language().code(), QStringLiteral("ru"));
         QCOMPARE(selector->currentData().toString(), QStringLiteral("ru"));
 
         // A restart reads it back.
-        m_ui.reset();
-        startUi();
-        QCOMPARE(m_ui->language().code(), QStringLiteral("ru"));
+        m_app.stopUi();
+        m_app.startUi();
+        QCOMPARE(ui().language().code(), QStringLiteral("ru"));
     }
 
     void switchingViewsScrollsToTheTop() {
-        m_ui->resize(960, 640);
-        m_ui->settings().setTextSize(QStringLiteral("xlarge"));
+        ui().resize(960, 640);
+        ui().settings().setTextSize(QStringLiteral("xlarge"));
         signIn();
         shell().switchView(ShellView::Settings);
         QScrollBar *bar = layout().mainArea()->verticalScrollBar();
@@ -271,13 +254,13 @@ private Q_SLOTS:
     // Names, codes and messages reach labels all over the window; none may
     // read markup. Each view is made when it is opened, so each is visited.
     void noLabelOfAnyScreenReadsMarkup() {
-        QCOMPARE(test::OutsideText::labelsReadingMarkup(*m_ui), QString());
+        QCOMPARE(test::OutsideText::labelsReadingMarkup(ui()), QString());
         signIn();
         for (const ShellView view : allShellViews) {
             shell().switchView(view);
             QVERIFY2(layout().property("view").toString() == shellViewName(view),
                      qPrintable(shellViewName(view)));
-            const QString problems = test::OutsideText::labelsReadingMarkup(*m_ui);
+            const QString problems = test::OutsideText::labelsReadingMarkup(ui());
             QVERIFY2(problems.isEmpty(), qPrintable(shellViewName(view) + QStringLiteral(": ") + problems));
         }
     }
@@ -316,19 +299,19 @@ private Q_SLOTS:
     // at start as well as a change made while the client runs, including in
     // views made after the change.
     void textSizeReachesEveryScreen() {
-        m_ui.reset();
+        m_app.stopUi();
         {
-            Preferences preferences(m_dir->filePath(QStringLiteral("preferences.ini")));
+            Preferences preferences(m_app.preferencesPath());
             preferences.setValue(DeviceSettings::textSizeKey, QStringLiteral("xlarge"));
         }
-        startUi();
+        m_app.startUi();
         const QStringList bodyText{QStringLiteral("signInValueIntro"),
                                    QStringLiteral("signInBenefitBodyVoice"), QStringLiteral("signInFooter"),
                                    QStringLiteral("signInSubtitle")};
         for (const QString &name : bodyText)
             QCOMPARE(child<QLabel>(shell().signInScreen(), name)->fontInfo().pixelSize(), 24);
 
-        m_ui->settings().setTextSize(QStringLiteral("small"));
+        ui().settings().setTextSize(QStringLiteral("small"));
         signIn();
         shell().switchView(ShellView::Settings);
         auto *note = child<QLabel>(layout(), QStringLiteral("settingsNote"));
@@ -342,11 +325,11 @@ private Q_SLOTS:
 
     void keyboardReachesEveryView() {
         signIn();
-        QApplication::setActiveWindow(m_ui.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_ui.get()));
-        QTest::keyClick(m_ui.get(), Qt::Key_7, Qt::ControlModifier);
+        QApplication::setActiveWindow(&ui());
+        QVERIFY(QTest::qWaitForWindowActive(&ui()));
+        QTest::keyClick(&ui(), Qt::Key_7, Qt::ControlModifier);
         QCOMPARE(shell().currentView(), ShellView::Settings);
-        QTest::keyClick(m_ui.get(), Qt::Key_8, Qt::ControlModifier);
+        QTest::keyClick(&ui(), Qt::Key_8, Qt::ControlModifier);
         QCOMPARE(shell().currentView(), ShellView::Profile);
         // The focus lands on the view's first control: Space signs out.
         auto *signOut = child<QPushButton>(layout(), QStringLiteral("signOut"));
@@ -357,15 +340,15 @@ private Q_SLOTS:
     void windowActiveFollowsTheWindow() {
         WindowActivity &activity = shell().windowActivity();
         QSignalSpy attention(&activity, &WindowActivity::attentionGained);
-        m_ui->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_ui.get()));
+        ui().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ui()));
         QTRY_VERIFY(activity.active());
-        m_ui->hide();
+        ui().hide();
         QVERIFY(!activity.active());
         attention.clear();
-        m_ui->show();
+        ui().show();
         // The offscreen platform does not hand the focus back by itself.
-        QApplication::setActiveWindow(m_ui.get());
+        QApplication::setActiveWindow(&ui());
         QTRY_VERIFY(activity.active());
         QVERIFY(!attention.isEmpty());
     }
@@ -433,41 +416,19 @@ private Q_SLOTS:
     }
 
 private:
-    void startUi() {
-        m_bridge = std::make_unique<HostBridge>(nullptr, QStringLiteral("main"));
-        app::MainUi::Setup setup;
-        setup.config.coreApiBase = m_harness.baseUrl().toString();
-        setup.websiteHost = QStringLiteral("quolm.test");
-        setup.preferencesPath = m_dir->filePath(QStringLiteral("preferences.ini"));
-        m_ui = std::make_unique<app::MainUi>(*m_bridge, std::move(setup), m_clock);
-        m_ui->resize(1280, 800);
-        m_ui->show();
-        shell().signIn().setSignOutConfirmation([] { return true; });
-        // Reconnections follow at once instead of after whole seconds.
-        shell().liveUpdates().setRetryWait([](std::chrono::milliseconds, AbortSignal signal) {
-            return sleepFor(std::chrono::milliseconds(10), std::move(signal));
-        });
-        QTRY_COMPARE(shell().signIn().phase(), Phase::SignedOut);
-    }
+    void signIn() { m_app.signIn(); }
 
-    void signIn() {
-        Q_EMIT shell().signInScreen().passwordSubmitted(demoAccount, demoPassword);
-        QTRY_COMPARE(shell().signIn().phase(), Phase::SignedIn);
-    }
-
-    AppShell &shell() { return m_ui->shell(); }
-    SignedInLayout &layout() { return m_ui->shell().signedInLayout(); }
+    app::MainUi &ui() { return m_app.ui(); }
+    AppShell &shell() { return m_app.shell(); }
+    SignedInLayout &layout() { return m_app.layout(); }
     QString chip() { return labelText(layout(), QStringLiteral("connectionChip")); }
     QString chipState() {
         return child<QLabel>(layout(), QStringLiteral("connectionChip"))->property("state").toString();
     }
     QWidget *banner() { return child(layout(), QStringLiteral("connectionBanner")); }
 
-    test::DevServerHarness m_harness;
-    test::ManualClock m_clock;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<HostBridge> m_bridge;
-    std::unique_ptr<app::MainUi> m_ui;
+    test::MainUiFixture m_app;
+    test::DevServerHarness &m_harness = m_app.services();
 };
 
 QTEST_MAIN(AppShellTest)

@@ -6,6 +6,7 @@
 #include "ui/core/HostBridge.h"
 #include "ui/core/i18n/CurrentLanguage.h"
 #include "ui/core/i18n/PanelLanguage.h"
+#include "ui/widgets/DisclosureButton.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -132,10 +133,8 @@ AboutUpdatesPanel::AboutUpdatesPanel(HostBridge &bridge, Updater *updater, BusyS
     m_update = new QWidget(m_details);
     m_update->setObjectName(QStringLiteral("aboutUpdatesFound"));
     m_updateVersion = textLine(QStringLiteral("aboutUpdatesFoundVersion"), {}, m_update);
-    m_notesToggle = new QToolButton(m_update);
+    m_notesToggle = new DisclosureButton(m_update);
     m_notesToggle->setObjectName(QStringLiteral("aboutUpdatesNotesToggle"));
-    m_notesToggle->setCheckable(true);
-    m_notesToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_notes = textLine(QStringLiteral("aboutUpdatesNotes"), QStringLiteral("muted"), m_update);
     // Release notes come from the update service; like every text line they
     // are shown as written, never interpreted as markup.
@@ -379,7 +378,6 @@ void AboutUpdatesPanel::render() {
     m_notesToggle->setVisible(!notes.isEmpty());
     m_notesToggle->setText(text(Entry::Notes));
     m_notesToggle->setAccessibleName(m_notesToggle->text());
-    m_notesToggle->setArrowType(m_notesToggle->isChecked() ? Qt::DownArrow : Qt::RightArrow);
     m_notes->setVisible(!notes.isEmpty() && m_notesToggle->isChecked());
     m_notes->setText(notes);
     m_install->setText(text(current != Reason::None ? Entry::Paused : Entry::Install));

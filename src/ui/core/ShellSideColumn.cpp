@@ -1,5 +1,7 @@
 #include "ui/core/ShellSideColumn.h"
 
+#include "ui/core/NavigationEntry.h"
+#include "ui/core/NavigationList.h"
 #include "ui/core/ShellText.h"
 #include "ui/core/i18n/CurrentLanguage.h"
 #include "ui/widgets/Badge.h"
@@ -30,6 +32,7 @@ ShellSideColumn::ShellSideColumn(CurrentLanguage &language, QWidget *parent)
     : QWidget(parent)
     , m_language(language)
     , m_navigationLabel(new QLabel(this))
+    , m_navigation(new NavigationList(this))
     , m_group(new QButtonGroup(this))
     , m_messagesBadge(new Badge)
     , m_supportBadge(new Badge)
@@ -63,17 +66,14 @@ ShellSideColumn::ShellSideColumn(CurrentLanguage &language, QWidget *parent)
     layout->addSpacing(24);
     layout->addWidget(m_navigationLabel);
     layout->addSpacing(8);
+    m_navigation->setObjectName(QStringLiteral("navigation"));
+    layout->addWidget(m_navigation);
 
     int index = 0;
     for (const ShellView view : allShellViews) {
-        auto *entry = new QToolButton(this);
+        auto *entry = new NavigationEntry(m_navigation);
         entry->setObjectName(QStringLiteral("nav-") + shellViewName(view));
-        entry->setProperty("role", QStringLiteral("navEntry"));
-        entry->setCheckable(true);
-        entry->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        entry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         entry->setIcon(LineIcon::stateful(shellViewName(view), palette::textMuted, palette::accent));
-        entry->setIconSize(QSize(20, 20));
         // A button's own shortcut clicks it only after a short animation;
         // the keyboard gets the view at once instead.
         auto *shortcut = new QShortcut(shortcutFor(index++), this);
@@ -90,8 +90,13 @@ ShellSideColumn::ShellSideColumn(CurrentLanguage &language, QWidget *parent)
             inner->addStretch();
             inner->addWidget(badge);
         }
+        // Choosing an entry is its click: the mouse, Space, the arrow keys
+        // of the group and the accessible press action all click, once. A
+        // click on the current entry chooses it again (the orders entry
+        // clears the selected order every time), while checking an entry from
+        // code, when the view changes elsewhere, is no choice at all.
         connect(entry, &QToolButton::clicked, this, [this, view] { Q_EMIT viewChosen(view); });
-        layout->addWidget(entry);
+        m_navigation->addEntry(entry);
     }
     layout->addStretch();
 
@@ -133,6 +138,7 @@ void ShellSideColumn::setConnection(const ConnectionDisplay &display) {
 
 void ShellSideColumn::retranslate() {
     m_navigationLabel->setText(ShellText::phrase(m_language, QStringLiteral("PLAYER SERVICES")));
+    m_navigation->setAccessibleName(m_navigationLabel->text());
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
         const QString label = ShellText::navigationLabel(m_language, it.key());
         it.value()->setText(ButtonText::literal(label));

@@ -14,6 +14,7 @@ namespace quolm::ui {
 
 class Badge;
 class CurrentLanguage;
+class NavigationList;
 
 // The signed-in layout's side column: the brand block, "PLAYER SERVICES",
 // one navigation entry per view (with unread badges on messages and
@@ -37,6 +38,7 @@ private:
 
     CurrentLanguage &m_language;
     QLabel *m_navigationLabel;
+    NavigationList *m_navigation;
     QButtonGroup *m_group;
     QHash<ShellView, QToolButton *> m_entries;
     Badge *m_messagesBadge;

@@ -1,6 +1,8 @@
 #include "ui/widgets/CollapsibleSection.h"
 
 #include "ui/widgets/ButtonText.h"
+#include "ui/widgets/DisclosureButton.h"
+
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -11,12 +13,9 @@ CollapsibleSection::CollapsibleSection(QWidget *parent)
     setProperty("role", QStringLiteral("collapsible"));
     setAttribute(Qt::WA_StyledBackground);
 
-    m_header = new QToolButton(this);
+    m_header = new DisclosureButton(this);
     m_header->setObjectName(QStringLiteral("collapsibleHeader"));
     m_header->setProperty("role", QStringLiteral("collapsibleHeader"));
-    m_header->setCheckable(true);
-    m_header->setChecked(false);
-    m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_header->setCursor(Qt::PointingHandCursor);
 
@@ -59,10 +58,8 @@ void CollapsibleSection::setExpanded(bool expanded) {
 }
 
 void CollapsibleSection::sync() {
-    const bool expanded = m_header->isChecked();
-    m_header->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     if (m_content)
-        m_content->setVisible(expanded);
+        m_content->setVisible(m_header->isChecked());
 }
 
 } // namespace quolm::ui

@@ -1,5 +1,6 @@
 #include "ui/widgets/ToggleSwitch.h"
 
+#include "ui/widgets/ButtonAccessible.h"
 #include "ui/widgets/Palette.h"
 
 #include <QFontMetrics>
@@ -21,10 +22,22 @@ QSizeF trackSize(const QFontMetrics &metrics) {
 constexpr int focusRing = 2;
 constexpr int gap = 10;
 
+// A switch is heard as a check box whose "Toggle" is the person's click, so
+// the setting behind it changes as it does by mouse or keyboard.
+QAccessibleInterface *accessibleFor(const QString &className, QObject *object) {
+    auto *toggle = qobject_cast<ToggleSwitch *>(object);
+    if (!toggle || className != QLatin1String(ToggleSwitch::staticMetaObject.className()))
+        return nullptr;
+    return new ButtonAccessible(toggle, QAccessible::CheckBox, ButtonAccessible::Meaning::Checked,
+                                QAccessibleActionInterface::toggleAction());
+}
+
 } // namespace
 
 ToggleSwitch::ToggleSwitch(QWidget *parent)
     : QAbstractButton(parent) {
+    static const bool installed = (QAccessible::installFactory(accessibleFor), true);
+    Q_UNUSED(installed);
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);

@@ -7,7 +7,8 @@ namespace quolm::ui {
 // An on/off switch followed by a text that says the current state
 // ("Enabled" / "Disabled"), so the state never rests on colour alone.
 // It is a checkable button: `toggled` reports every change, `clicked` only
-// the person's. Name it through a label buddy or setAccessibleName.
+// the person's, whether made by mouse, keyboard or assistive technology.
+// Name it through a label buddy or setAccessibleName.
 class ToggleSwitch final : public QAbstractButton {
     Q_OBJECT
 public:

@@ -10,6 +10,7 @@
 #include "ui/core/i18n/CurrentLanguage.h"
 #include "ui/core/i18n/LanguageList.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -116,6 +117,7 @@ private Q_SLOTS:
     void checkingAgainKeepsOnlyTheNewestHandle();
     void checkIsIgnoredWhileItRuns();
     void releaseNotesFoldAway();
+    void releaseNotesFoldThroughTheirAction();
     void busyWorkPausesInstallationBeforeAnyDownload_data();
     void busyWorkPausesInstallationBeforeAnyDownload();
     void busyWorkDuringTheDownloadStopsBeforeInstalling_data();
@@ -258,6 +260,27 @@ void TestAboutUpdatesPanel::releaseNotesFoldAway() {
     f.find(2, QString());
     QVERIFY(!toggle->isVisible());
     QCOMPARE(f.shown("aboutUpdatesNotes"), QString());
+}
+
+// Assistive technology hears a button that is collapsed or expanded, and
+// its default action folds the notes as a click does.
+void TestAboutUpdatesPanel::releaseNotesFoldThroughTheirAction() {
+    Fixture f;
+    f.find(1, QStringLiteral("Fixes for captions"));
+    QAccessibleInterface *toggle =
+        QAccessible::queryAccessibleInterface(f.find<QToolButton>("aboutUpdatesNotesToggle"));
+    QCOMPARE(toggle->role(), QAccessible::Button);
+    QVERIFY(toggle->state().expandable);
+    QVERIFY(toggle->state().collapsed);
+    QAccessibleActionInterface *actions = toggle->actionInterface();
+    QCOMPARE(actions->actionNames().constFirst(), QAccessibleActionInterface::pressAction());
+
+    actions->doAction(actions->actionNames().constFirst());
+    QCOMPARE(f.shown("aboutUpdatesNotes"), QStringLiteral("Fixes for captions"));
+    QVERIFY(toggle->state().expanded);
+    actions->doAction(actions->actionNames().constFirst());
+    QCOMPARE(f.shown("aboutUpdatesNotes"), QString());
+    QVERIFY(toggle->state().collapsed);
 }
 
 void TestAboutUpdatesPanel::busyWorkPausesInstallationBeforeAnyDownload_data() {

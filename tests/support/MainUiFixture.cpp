@@ -1,0 +1,84 @@
+#include "support/MainUiFixture.h"
+
+#include "app/MainUi.h"
+#include "ui/core/AbortSignal.h"
+#include "ui/core/AppShell.h"
+#include "ui/core/HostBridge.h"
+#include "ui/core/LiveUpdates.h"
+#include "ui/core/SessionStore.h"
+#include "ui/core/SignInController.h"
+#include "ui/core/SignInScreen.h"
+#include "ui/core/SleepFor.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace quolm::test {
+
+MainUiFixture::MainUiFixture() = default;
+
+MainUiFixture::~MainUiFixture() {
+    stop();
+}
+
+bool MainUiFixture::start(QString *error) {
+    QFile demo(QStringLiteral(QUOLM_DEMO_FIXTURE));
+    if (!demo.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the demo fixture: ") + demo.errorString();
+        return false;
+    }
+    if (!m_services.start(demo.readAll(), error))
+        return false;
+    // No session of an earlier test may carry over.
+    ui::SessionStore::processStore().removeItem(QStringLiteral("quolm_client_refresh"));
+    m_dir = std::make_unique<QTemporaryDir>();
+    startUi();
+    return true;
+}
+
+void MainUiFixture::stop() {
+    stopUi();
+    m_services.reset();
+}
+
+void MainUiFixture::startUi() {
+    m_bridge = std::make_unique<ui::HostBridge>(nullptr, QStringLiteral("main"));
+    app::MainUi::Setup setup;
+    setup.config.coreApiBase = m_services.baseUrl().toString();
+    setup.websiteHost = QStringLiteral("quolm.test");
+    setup.preferencesPath = preferencesPath();
+    m_ui = std::make_unique<app::MainUi>(*m_bridge, std::move(setup), m_clock);
+    m_ui->resize(1280, 800);
+    m_ui->show();
+    shell().signIn().setSignOutConfirmation([] { return true; });
+    // Reconnections follow at once instead of after whole seconds.
+    shell().liveUpdates().setRetryWait([](std::chrono::milliseconds, ui::AbortSignal signal) {
+        return ui::sleepFor(std::chrono::milliseconds(10), std::move(signal));
+    });
+    QTRY_COMPARE(shell().signIn().phase(), ui::SignInController::Phase::SignedOut);
+}
+
+void MainUiFixture::stopUi() {
+    m_ui.reset();
+    m_bridge.reset();
+}
+
+void MainUiFixture::signIn() {
+    Q_EMIT shell().signInScreen().passwordSubmitted(demoAccount, demoPassword);
+    QTRY_COMPARE(shell().signIn().phase(), ui::SignInController::Phase::SignedIn);
+}
+
+ui::AppShell &MainUiFixture::shell() const {
+    return m_ui->shell();
+}
+
+ui::SignedInLayout &MainUiFixture::layout() const {
+    return m_ui->shell().signedInLayout();
+}
+
+QString MainUiFixture::preferencesPath() const {
+    return m_dir->filePath(QStringLiteral("preferences.ini"));
+}
+
+} // namespace quolm::test

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "DevServerHarness.h"
+#include "support/ManualClock.h"
+
+#include <QString>
+
+#include <memory>
+
+QT_BEGIN_NAMESPACE
+class QTemporaryDir;
+QT_END_NAMESPACE
+
+namespace quolm::app {
+class MainUi;
+}
+
+namespace quolm::ui {
+class AppShell;
+class HostBridge;
+class SignedInLayout;
+} // namespace quolm::ui
+
+namespace quolm::test {
+
+// The real main window's UI layer, offscreen, on the in-process stand-in
+// services seeded with the demo data, with preferences in a directory of its
+// own. Sign-out is confirmed without asking and the live channel reconnects
+// at once.
+class MainUiFixture final {
+public:
+    static inline const QString demoAccount = QStringLiteral("demo@quolm.test");
+    static inline const QString demoPassword = QStringLiteral("demo-password");
+
+    MainUiFixture();
+    ~MainUiFixture();
+    MainUiFixture(const MainUiFixture &) = delete;
+    MainUiFixture &operator=(const MainUiFixture &) = delete;
+
+    // Starts the services with the demo data, a fresh preference directory
+    // and the window showing the sign-in screen. On failure error says why.
+    bool start(QString *error);
+    // Closes the window before the services.
+    void stop();
+
+    // Opens the window (again, after stopUi) on the running services and the
+    // same preferences, and waits for the sign-in screen.
+    void startUi();
+    void stopUi();
+
+    // Signs in as the demo account and waits until signed in.
+    void signIn();
+
+    app::MainUi &ui() const { return *m_ui; }
+    ui::AppShell &shell() const;
+    ui::SignedInLayout &layout() const;
+    DevServerHarness &services() { return m_services; }
+    ManualClock &clock() { return m_clock; }
+    QString preferencesPath() const;
+
+private:
+    DevServerHarness m_services;
+    ManualClock m_clock;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ui::HostBridge> m_bridge;
+    std::unique_ptr<app::MainUi> m_ui;
+};
+
+} // namespace quolm::test
