@@ -133,9 +133,13 @@ void ScriptedHttpServer::answer(QTcpSocket *socket, const Answer &answer) {
             const QByteArray chunk = answer.body.mid(at, chunkBytes);
             socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
         }
+        if (answer.unfinished)
+            return;
         socket->write("0\r\n\r\n");
     } else {
         socket->write(answer.body);
+        if (answer.unfinished)
+            return;
     }
     socket->disconnectFromHost();
 }

@@ -46,6 +46,9 @@ public:
         bool silent = false;
         // Sends the status line and headers, then nothing.
         bool silentAfterHead = false;
+        // Sends the body, then neither ends it (no last chunk) nor closes
+        // the connection: an answer that never finishes.
+        bool unfinished = false;
     };
 
     struct Request {

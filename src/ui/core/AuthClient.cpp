@@ -6,11 +6,11 @@
 #include "ui/core/CoreApi.h"
 #include "ui/core/DeviceLogoutError.h"
 #include "ui/core/RefreshTokenStore.h"
+#include "ui/core/ServerDuration.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
 
-#include <cmath>
 #include <exception>
 
 namespace quolm::ui {
@@ -49,14 +49,15 @@ struct AuthClient::TokenAnswer {
     static std::optional<TokenAnswer> read(const QJsonObject &body) {
         const QJsonValue access = body.value(QStringLiteral("accessToken"));
         const QJsonValue refresh = body.value(QStringLiteral("refreshToken"));
-        const QJsonValue expiresIn = body.value(QStringLiteral("accessExpiresInSeconds"));
+        // A lifetime beyond the cap is cut to it, so the expiry always fits
+        // the clock's milliseconds.
+        const std::optional<double> seconds =
+            ServerDuration::seconds(body.value(QStringLiteral("accessExpiresInSeconds")), 0,
+                                    ServerDuration::maxAccessLifetimeSeconds);
         if (!access.isString() || access.toString().isEmpty() || !refresh.isString() ||
-            refresh.toString().isEmpty() || !expiresIn.isDouble())
+            refresh.toString().isEmpty() || !seconds || *seconds <= 0)
             return std::nullopt;
-        const double seconds = expiresIn.toDouble();
-        if (!std::isfinite(seconds) || seconds <= 0)
-            return std::nullopt;
-        return TokenAnswer{access.toString(), refresh.toString(), seconds,
+        return TokenAnswer{access.toString(), refresh.toString(), *seconds,
                            body.value(QStringLiteral("user")).toObject()};
     }
 };
@@ -361,8 +362,14 @@ QCoro::Task<DeviceFlow> AuthClient::startLogin(QString method, AbortSignal signa
     flow.deviceCode = json.value(QStringLiteral("deviceCode")).toString();
     flow.userCode = json.value(QStringLiteral("userCode")).toString();
     flow.verificationUriComplete = json.value(QStringLiteral("verificationUriComplete")).toString();
-    flow.expiresInSeconds = json.value(QStringLiteral("expiresInSeconds")).toDouble();
-    flow.intervalSeconds = json.value(QStringLiteral("intervalSeconds")).toDouble();
+    // A lifetime or interval that is missing or not a number counts as 0: the
+    // flow is over at once, or polls at the shortest period.
+    flow.expiresInSeconds = ServerDuration::seconds(json.value(QStringLiteral("expiresInSeconds")), 0,
+                                                    ServerDuration::maxDeviceFlowSeconds)
+                                .value_or(0);
+    flow.intervalSeconds = ServerDuration::seconds(json.value(QStringLiteral("intervalSeconds")), 0,
+                                                   ServerDuration::maxPollIntervalSeconds)
+                               .value_or(0);
     recordDeviceCode(flow.deviceCode);
     co_return flow;
 }

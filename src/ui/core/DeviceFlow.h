@@ -10,6 +10,7 @@ struct DeviceFlow {
     QString deviceCode;
     QString userCode;
     QString verificationUriComplete;
+    // Both within the ranges of ServerDuration, never negative.
     double expiresInSeconds = 0;
     double intervalSeconds = 0;
 };

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 
 QT_BEGIN_NAMESPACE
@@ -31,7 +32,9 @@ using WebSocketPtr = std::unique_ptr<QWebSocket, DeleteLater>;
 // The UI layer's one way onto the network: HTTP requests over a single
 // QNetworkAccessManager and the WebSocket clients. Every address is checked
 // against the allow-list first; a refused one fails with "ORIGIN_NOT_ALLOWED"
-// before any connection opens.
+// before any connection opens. Nothing here waits for ever or holds an
+// unbounded answer: every request and every socket handshake has a time
+// limit, and answer bodies and socket messages have a size cap.
 class HttpClient final : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +44,21 @@ public:
     static constexpr auto requestTimeout = "REQUEST_TIMEOUT";
     // The client was closed (its owner is going away) before an answer came.
     static constexpr auto clientClosed = "HTTP_CLIENT_CLOSED";
+    // The answer declared or delivered a body past the cap; reading stopped
+    // there, and the request counts as failed like any transport failure.
+    static constexpr auto responseTooLarge = "RESPONSE_TOO_LARGE";
+
+    // The client's own limits; tests shorten them.
+    struct Limits {
+        // For a request whose caller names no time limit of its own.
+        std::chrono::milliseconds requestTimeout{20000};
+        qint64 maxBodyBytes = 8 * 1024 * 1024;
+        // From opening a socket until it is connected; past it the socket is
+        // aborted and reports disconnected.
+        std::chrono::milliseconds socketHandshake{20000};
+        // Per socket message, and so per frame.
+        qint64 maxSocketMessageBytes = 1024 * 1024;
+    };
 
     explicit HttpClient(OriginAllowList allowList, QObject *parent = nullptr);
     // Closes the client first.
@@ -54,13 +72,21 @@ public:
     // freed).
     void close();
 
-    // Answers the response whatever its status; fails with the abort reason,
-    // "REQUEST_TIMEOUT", "ORIGIN_NOT_ALLOWED" (also for a redirect to a place
-    // outside the allow-list) or "NETWORK_ERROR".
+    void setLimits(Limits limits) { m_limits = limits; }
+    const Limits &limits() const { return m_limits; }
+
+    // Answers the response whatever its status. Fails with the abort reason,
+    // "REQUEST_TIMEOUT" (the caller's limit, else the client's),
+    // "ORIGIN_NOT_ALLOWED" (also for a redirect that leaves the request's
+    // scheme, host and port: a bearer token or a password in the body must
+    // never travel on to another origin), "RESPONSE_TOO_LARGE" or
+    // "NETWORK_ERROR".
     QCoro::Task<HttpResponse> send(QUrl url, RequestOptions options);
 
     // A socket already opening towards the address; its signals arrive from
     // the event loop, so connecting them right after this call loses nothing.
+    // A handshake that outlasts its limit aborts the socket; a message past
+    // the cap closes it.
     WebSocketPtr openWebSocket(const QUrl &url);
 
     // Percent-encodes an id for a path segment or a value for a query.
@@ -69,6 +95,7 @@ public:
 private:
     OriginAllowList m_allowList;
     QNetworkAccessManager *m_network;
+    Limits m_limits;
     AbortController m_lifetime;
 };
 

@@ -71,6 +71,12 @@ bool OriginAllowList::allowsRequest(const QUrl &url) const {
                        [&](const Source &source) { return source.admits(url); });
 }
 
+bool OriginAllowList::sameOrigin(const QUrl &first, const QUrl &second) {
+    return first.isValid() && second.isValid() && first.scheme() == second.scheme() &&
+           first.host() == second.host() &&
+           first.port(defaultPort(first.scheme())) == second.port(defaultPort(second.scheme()));
+}
+
 bool OriginAllowList::allowsSocket(const QUrl &url) const {
     return std::any_of(m_socketSources.cbegin(), m_socketSources.cend(),
                        [&](const Source &source) { return source.admits(url); });

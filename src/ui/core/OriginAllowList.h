@@ -21,6 +21,9 @@ public:
     bool allowsRequest(const QUrl &url) const;
     bool allowsSocket(const QUrl &url) const;
 
+    // Same scheme, host and port, a default port written out or not.
+    static bool sameOrigin(const QUrl &first, const QUrl &second);
+
 private:
     struct Source {
         QString scheme;

@@ -20,7 +20,8 @@ RealtimeChannel::RealtimeChannel(HttpClient &http, ApiBase apiBase, QObject *par
     : QObject(parent)
     , m_http(http)
     , m_apiBase(std::move(apiBase))
-    , m_retryWait(&sleepFor) {}
+    , m_retryWait(&sleepFor)
+    , m_pingWait(&sleepFor) {}
 
 RealtimeChannel::~RealtimeChannel() {
     // Work still waiting (a token, a ticket, a retry) sees the stopped mark
@@ -125,6 +126,7 @@ void RealtimeChannel::adoptSocket(WebSocketPtr socket) {
         if (raw != m_socket.get() || m_stopped)
             return;
         m_attempts = 0;
+        watchPeer(raw);
         report(statusConnected);
     });
     connect(raw, &QWebSocket::textMessageReceived, this, [this, raw](const QString &text) {
@@ -147,6 +149,21 @@ void RealtimeChannel::adoptSocket(WebSocketPtr socket) {
                 qCInfo(lcRealtime) << "socket error:" << error;
                 raw->close();
             });
+}
+
+void RealtimeChannel::watchPeer(QWebSocket *raw) {
+    // The watch is the socket's child and goes with it.
+    auto *heartbeat = new SocketHeartbeat(*raw, m_pingWait);
+    connect(heartbeat, &SocketHeartbeat::peerLost, this, [this, raw] {
+        if (raw != m_socket.get() || m_stopped)
+            return;
+        qCInfo(lcRealtime) << "the server stopped answering pings; reconnecting";
+        // Forgotten before it is aborted, so its own disconnect reports
+        // nothing; there is no one left to send a close to.
+        WebSocketPtr socket = std::move(m_socket);
+        socket->abort();
+        scheduleReconnection();
+    });
 }
 
 void RealtimeChannel::handleMessage(const QString &text) {

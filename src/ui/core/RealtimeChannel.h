@@ -3,6 +3,7 @@
 #include "ui/core/AbortController.h"
 #include "ui/core/ApiBase.h"
 #include "ui/core/HttpClient.h"
+#include "ui/core/SocketHeartbeat.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -19,7 +20,9 @@ namespace quolm::ui {
 // The live-update socket of the signed-in customer: fetches a single-use
 // ticket with the access token, opens the socket with it, hands every event
 // on, reports its status for the connection indicator and reconnects after
-// every failure with a growing delay until it is stopped.
+// every failure with a growing delay until it is stopped. An open socket is
+// pinged; one whose peer stops answering is dropped and reconnected like one
+// the server closed.
 class RealtimeChannel final : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +56,9 @@ public:
     ~RealtimeChannel() override;
 
     void setRetryWait(RetryWait wait) { m_retryWait = std::move(wait); }
+    // Waits between two pings of the open socket; a test stands in as for
+    // the retry wait.
+    void setPingWait(SocketHeartbeat::Wait wait) { m_pingWait = std::move(wait); }
 
     // Begins the first connection attempt at once. A channel starts once; a
     // later call, or one after stop, does nothing.
@@ -77,6 +83,7 @@ private:
     void beginAttempt();
     QCoro::Task<> runAttempt();
     void adoptSocket(WebSocketPtr socket);
+    void watchPeer(QWebSocket *raw);
     void handleMessage(const QString &text);
     void scheduleReconnection();
     QCoro::Task<> retryAfter(std::chrono::milliseconds delay, AbortSignal signal);
@@ -88,6 +95,7 @@ private:
     const ApiBase m_apiBase;
     Options m_options;
     RetryWait m_retryWait;
+    SocketHeartbeat::Wait m_pingWait;
 
     bool m_started = false;
     bool m_stopped = false;

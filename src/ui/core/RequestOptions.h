@@ -18,7 +18,8 @@ struct RequestOptions {
     std::optional<QByteArray> body;
     // Aborting it ends the request with Failure(reason).
     AbortSignal signal;
-    // Ends the whole request with "REQUEST_TIMEOUT" once it has passed.
+    // Ends the whole request with "REQUEST_TIMEOUT" once it has passed;
+    // without one the HTTP client's own limit applies.
     std::optional<std::chrono::milliseconds> timeout;
 };
 

@@ -14,6 +14,9 @@
 #include "ui/core/SessionStore.h"
 #include "ui/core/VaultRefreshTokenStore.h"
 
+#include <QHostAddress>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace quolm;
@@ -230,6 +233,135 @@ private Q_SLOTS:
         QVERIFY(m_client->restoreBlocked());
         QVERIFY(!test::awaitTask(m_client->getAccessToken()));
         QCOMPARE(m_server->requestsTo("/api/v1/auth/refresh"), 0);
+    }
+
+    void accessLifetime_data() {
+        QTest::addColumn<QJsonValue>("lifetime");
+        QTest::addColumn<qint64>("heldMs"); // 0: the answer is refused
+        QTest::newRow("a minute") << QJsonValue(60) << qint64(60'000);
+        QTest::newRow("two days, cut to one") << QJsonValue(172'800) << qint64(86'400'000);
+        QTest::newRow("past any clock") << QJsonValue(1e300) << qint64(86'400'000);
+        QTest::newRow("zero") << QJsonValue(0) << qint64(0);
+        QTest::newRow("negative") << QJsonValue(-60) << qint64(0);
+        QTest::newRow("huge negative") << QJsonValue(-1e300) << qint64(0);
+        QTest::newRow("text") << QJsonValue(QStringLiteral("60")) << qint64(0);
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << qint64(0);
+        QTest::newRow("boolean") << QJsonValue(true) << qint64(0);
+    }
+    void accessLifetime() {
+        QFETCH(QJsonValue, lifetime);
+        QFETCH(qint64, heldMs);
+        QJsonObject answer = tokens(QStringLiteral("access-p"), QStringLiteral("refresh-p"));
+        answer.insert(QStringLiteral("accessExpiresInSeconds"), lifetime);
+        m_server->route(QStringLiteral("/api/v1/auth/password"),
+                        [answer](const Request &) { return jsonAnswer(200, answer); });
+        m_server->route(QStringLiteral("/api/v1/auth/refresh"), [](const Request &) {
+            return jsonAnswer(200, tokens(QStringLiteral("access-r"), QStringLiteral("refresh-r")));
+        });
+        const QString failure = failureCode(
+            [&] { test::awaitTask(m_client->passwordLogin(QStringLiteral("a"), QStringLiteral("b"))); });
+        if (heldMs == 0) {
+            QCOMPARE(failure, QStringLiteral("DEVICE_AUTH_INVALID_RESPONSE"));
+            QVERIFY(!test::awaitTask(m_client->getAccessToken()));
+            return;
+        }
+        QCOMPARE(failure, QString());
+        // Held until the refresh margin before its expiry, then refreshed.
+        m_clock->advance(heldMs - 30'000 - 1);
+        QCOMPARE(test::awaitTask(m_client->getAccessToken()), QStringLiteral("access-p"));
+        QCOMPARE(m_server->requestsTo("/api/v1/auth/refresh"), 0);
+        m_clock->advance(1);
+        QCOMPARE(test::awaitTask(m_client->getAccessToken()), QStringLiteral("access-r"));
+        QCOMPARE(m_server->requestsTo("/api/v1/auth/refresh"), 1);
+    }
+
+    void deviceFlowDurations_data() {
+        QTest::addColumn<QJsonValue>("expiresIn");
+        QTest::addColumn<QJsonValue>("interval");
+        QTest::addColumn<double>("expiresInSeconds");
+        QTest::addColumn<double>("intervalSeconds");
+        const QJsonValue missing(QJsonValue::Undefined);
+        QTest::newRow("as given") << QJsonValue(600) << QJsonValue(5) << 600.0 << 5.0;
+        QTest::newRow("fractions") << QJsonValue(90.5) << QJsonValue(0.5) << 90.5 << 0.5;
+        QTest::newRow("past the caps") << QJsonValue(7200) << QJsonValue(120) << 3600.0 << 60.0;
+        QTest::newRow("past any clock") << QJsonValue(1e300) << QJsonValue(1e300) << 3600.0 << 60.0;
+        QTest::newRow("zero") << QJsonValue(0) << QJsonValue(0) << 0.0 << 0.0;
+        QTest::newRow("negative") << QJsonValue(-600) << QJsonValue(-1e300) << 0.0 << 0.0;
+        QTest::newRow("text") << QJsonValue(QStringLiteral("600")) << QJsonValue(QStringLiteral("5")) << 0.0
+                              << 0.0;
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << QJsonValue(QJsonValue::Null) << 0.0 << 0.0;
+        QTest::newRow("missing") << missing << missing << 0.0 << 0.0;
+    }
+    void deviceFlowDurations() {
+        QFETCH(QJsonValue, expiresIn);
+        QFETCH(QJsonValue, interval);
+        QFETCH(double, expiresInSeconds);
+        QFETCH(double, intervalSeconds);
+        m_server->route(QStringLiteral("/api/v1/auth/device/start"), [=](const Request &) {
+            QJsonObject flow{
+                {QStringLiteral("deviceCode"), QStringLiteral("device-1")},
+                {QStringLiteral("userCode"), QStringLiteral("ABCD-EFGH")},
+                {QStringLiteral("verificationUriComplete"), QStringLiteral("https://example.com/d")}};
+            if (!expiresIn.isUndefined())
+                flow.insert(QStringLiteral("expiresInSeconds"), expiresIn);
+            if (!interval.isUndefined())
+                flow.insert(QStringLiteral("intervalSeconds"), interval);
+            return jsonAnswer(200, flow);
+        });
+        const DeviceFlow flow = test::awaitTask(m_client->startLogin(QStringLiteral("account")));
+        QCOMPARE(flow.expiresInSeconds, expiresInSeconds);
+        QCOMPARE(flow.intervalSeconds, intervalSeconds);
+    }
+
+    void crossOriginRedirectOfThePasswordIsNotFollowed() {
+        // Another origin the allow-list admits (one of the audio kit's hosts):
+        // nothing listens for TLS there, but any connection shows.
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+        QSignalSpy reached(&other, &QTcpServer::newConnection);
+        ClientConfig config;
+        config.coreApiBase = m_server->baseUrl().toString();
+        config.audioKitHosts = {QStringLiteral("127.0.0.1:%1").arg(other.serverPort())};
+        const auto api = CoreApi::create(config, m_sessionStore);
+        AuthClient client(*api, *m_vaultStore, *m_clock);
+        m_vault->stored = QStringLiteral("refresh-old");
+        const QByteArray elsewhere =
+            QStringLiteral("https://127.0.0.1:%1/api/v1/auth/password").arg(other.serverPort()).toUtf8();
+        m_server->route(QStringLiteral("/api/v1/auth/password"), [elsewhere](const Request &) {
+            return Answer{307, {{"Location", elsewhere}}};
+        });
+
+        QCOMPARE(failureCode([&] {
+                     test::awaitTask(client.passwordLogin(QStringLiteral("ann"), QStringLiteral("secret")));
+                 }),
+                 QStringLiteral("ORIGIN_NOT_ALLOWED"));
+        QCOMPARE(m_server->requestsTo("/api/v1/auth/password"), 1);
+        // A request of its own afterwards gives a stray connection time to show.
+        test::awaitTask(api->plainRequest(QStringLiteral("/health")));
+        QCOMPARE(reached.count(), 0);
+        // The sign-in failed like any other: nothing stored, nothing handed out.
+        QCOMPARE(m_vault->stored, QStringLiteral("refresh-old"));
+        QVERIFY(!test::awaitTask(client.getAccessToken()));
+        QCOMPARE(m_server->requestsTo("/api/v1/auth/logout"), 0);
+    }
+
+    void oversizedRefreshAnswerChangesNothing() {
+        m_vault->stored = QStringLiteral("refresh-0");
+        // A token answer the client would take but for its size.
+        QJsonObject padded = tokens(QStringLiteral("access-big"), QStringLiteral("refresh-big"));
+        padded.insert(QStringLiteral("padding"), QString(9 * 1024 * 1024, QLatin1Char('x')));
+        m_server->route(QStringLiteral("/api/v1/auth/refresh"),
+                        [padded](const Request &) { return jsonAnswer(200, padded); });
+        QCOMPARE(failureCode([&] { test::awaitTask(m_client->getAccessToken()); }),
+                 QStringLiteral("RESPONSE_TOO_LARGE"));
+        QCOMPARE(m_vault->stored, QStringLiteral("refresh-0"));
+        QVERIFY(!m_client->restoreBlocked());
+
+        m_server->route(QStringLiteral("/api/v1/auth/refresh"), [](const Request &) {
+            return jsonAnswer(200, tokens(QStringLiteral("access-1"), QStringLiteral("refresh-1")));
+        });
+        QCOMPARE(test::awaitTask(m_client->getAccessToken()), QStringLiteral("access-1"));
+        QCOMPARE(m_vault->stored, QStringLiteral("refresh-1"));
     }
 
     void refusedVaultWriteFailsTheSignInAndRevokes() {

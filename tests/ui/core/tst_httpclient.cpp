@@ -148,22 +148,59 @@ private Q_SLOTS:
         QCOMPARE(foreign.connections->count(), 0);
     }
 
-    void redirectsPassTheSameCheck() {
+    void redirectsStayOnTheRequestsOrigin_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("target"); // "foreign", "allow-listed" or a path
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("302 within the origin") << 302 << "/final" << QString();
+        QTest::newRow("307 within the origin") << 307 << "/final" << QString();
+        QTest::newRow("302 to a foreign host") << 302 << "foreign"
+                                               << "ORIGIN_NOT_ALLOWED";
+        // The allow-list admits it for requests of its own, but a redirect
+        // would carry this request's token and body there.
+        QTest::newRow("302 to another allow-listed origin") << 302 << "allow-listed"
+                                                            << "ORIGIN_NOT_ALLOWED";
+        QTest::newRow("307 to another allow-listed origin") << 307 << "allow-listed"
+                                                            << "ORIGIN_NOT_ALLOWED";
+        QTest::newRow("308 to another allow-listed origin") << 308 << "allow-listed"
+                                                            << "ORIGIN_NOT_ALLOWED";
+    }
+    void redirectsStayOnTheRequestsOrigin() {
+        QFETCH(int, status);
+        QFETCH(QString, target);
+        QFETCH(QString, failure);
         ForeignHost foreign;
-        const QByteArray away = foreign.url(QStringLiteral("/steal")).toEncoded();
+        // The other origin is one of the audio kit's hosts, so the allow-list
+        // admits it; nothing listens for TLS there, but any connection shows.
+        const QUrl allowListed(QStringLiteral("https://127.0.0.1:%1/steal").arg(foreign.server.serverPort()));
+        const OriginAllowList allowList(ApiBase::resolve(m_server->baseUrl().toString(), {}), QUrl(),
+                                        {QStringLiteral("127.0.0.1:%1").arg(foreign.server.serverPort())});
+        QVERIFY(allowList.allowsRequest(allowListed));
+        HttpClient client(allowList);
+        QByteArray location = target.toUtf8();
+        if (target == QLatin1String("foreign"))
+            location = foreign.url(QStringLiteral("/steal")).toEncoded();
+        else if (target == QLatin1String("allow-listed"))
+            location = allowListed.toEncoded();
         m_server->setHandler([&](const test::ScriptedHttpServer::Request &request) {
-            if (request.path() == QLatin1String("/away"))
-                return Answer{302, {{"Location", away}}};
-            if (request.path() == QLatin1String("/moved"))
-                return Answer{302, {{"Location", "/final"}}};
+            if (request.path() == QLatin1String("/start"))
+                return Answer{status, {{"Location", location}}};
             return Answer{200, {}, "arrived"};
         });
-        QCOMPARE(
-            failureOf(m_client->send(m_server->baseUrl().resolved(QUrl(QStringLiteral("/away"))), bounded())),
-            QStringLiteral("ORIGIN_NOT_ALLOWED"));
-        const HttpResponse followed =
-            test::awaitTask(m_client->send(m_server->baseUrl().resolved(QUrl(QStringLiteral("/moved"))), {}));
-        QCOMPARE(followed.body, QByteArray("arrived"));
+        RequestOptions options = bounded();
+        options.method = "POST";
+        options.headers.set("Authorization", "Bearer access-1");
+        options.body = "{\"password\":\"secret\"}";
+        const QUrl start = m_server->baseUrl().resolved(QUrl(QStringLiteral("/start")));
+        if (failure.isEmpty()) {
+            const HttpResponse followed = test::awaitTask(client.send(start, options));
+            QCOMPARE(followed.body, QByteArray("arrived"));
+            QCOMPARE(m_server->requests().size(), 2);
+            QCOMPARE(m_server->requests().last().path(), QStringLiteral("/final"));
+        } else {
+            QCOMPARE(failureOf(client.send(start, options)), failure);
+            roundTripToTheServer();
+        }
         QCOMPARE(foreign.connections->count(), 0);
     }
 
@@ -240,6 +277,92 @@ private Q_SLOTS:
             QStringLiteral("REQUEST_TIMEOUT"));
     }
 
+    void withoutALimitOfItsOwnTheClientsApplies() {
+        m_server->setHandler([](const test::ScriptedHttpServer::Request &) {
+            Answer answer;
+            answer.silent = true;
+            return answer;
+        });
+        HttpClient::Limits limits;
+        limits.requestTimeout = 30ms;
+        m_client->setLimits(limits);
+        QCOMPARE(failureOf(m_client->send(m_server->baseUrl().resolved(QUrl(QStringLiteral("/stuck"))), {})),
+                 QStringLiteral("REQUEST_TIMEOUT"));
+
+        // A caller's own longer limit is kept, not cut to the client's.
+        AbortController controller;
+        RequestOptions options;
+        options.timeout = 60s;
+        options.signal = controller.signal();
+        test::TaskOutcome<HttpResponse> patient(
+            m_client->send(m_server->baseUrl().resolved(QUrl(QStringLiteral("/patient"))), options));
+        QTRY_COMPARE(m_server->requests().size(), 2);
+        QTest::qWait(200);
+        QVERIFY(!patient.done());
+        controller.abort(QStringLiteral("GIVEN_UP"));
+        QCOMPARE(patient.failureCode(), QStringLiteral("GIVEN_UP"));
+    }
+
+    void answersPastTheCapFail_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("framing");
+        QTest::addColumn<qint64>("bodyBytes");
+        QTest::addColumn<bool>("declaredOnly"); // the head declares the size, no body follows
+        QTest::addColumn<bool>("unfinished");
+        QTest::addColumn<QString>("failure");
+        constexpr qint64 cap = 8 * 1024 * 1024;
+        constexpr qint64 nine = 9 * 1024 * 1024;
+        const int length = int(test::ScriptedHttpServer::Framing::ContentLength);
+        const int chunked = int(test::ScriptedHttpServer::Framing::Chunked);
+        const int closing = int(test::ScriptedHttpServer::Framing::CloseDelimited);
+        const QString tooLarge = QStringLiteral("RESPONSE_TOO_LARGE");
+        // Refused from the head alone: the connection stays open and sends
+        // nothing more, so waiting for the body would end at the time limit.
+        QTest::newRow("declared past the cap") << 200 << length << nine << true << false << tooLarge;
+        QTest::newRow("9 MiB with its length") << 200 << length << nine << false << false << tooLarge;
+        QTest::newRow("9 MiB chunked") << 200 << chunked << nine << false << false << tooLarge;
+        QTest::newRow("9 MiB until the connection closes")
+            << 200 << closing << nine << false << false << tooLarge;
+        // Never ends: only counting while reading stops it before the limit.
+        QTest::newRow("9 MiB and more to come") << 200 << chunked << nine << false << true << tooLarge;
+        QTest::newRow("an error page past the cap") << 502 << chunked << nine << false << false << tooLarge;
+        QTest::newRow("one byte past the cap") << 200 << chunked << cap + 1 << false << false << tooLarge;
+        QTest::newRow("exactly the cap with its length")
+            << 200 << length << cap << false << false << QString();
+        QTest::newRow("exactly the cap chunked") << 200 << chunked << cap << false << false << QString();
+    }
+    void answersPastTheCapFail() {
+        QFETCH(int, status);
+        QFETCH(int, framing);
+        QFETCH(qint64, bodyBytes);
+        QFETCH(bool, declaredOnly);
+        QFETCH(bool, unfinished);
+        QFETCH(QString, failure);
+        const QByteArray body(declaredOnly ? 2 : bodyBytes, 'x');
+        m_server->setHandler([&](const test::ScriptedHttpServer::Request &request) {
+            if (request.path() != QLatin1String("/big"))
+                return Answer{200, {}, "small"};
+            Answer answer{status, {}, body, test::ScriptedHttpServer::Framing(framing)};
+            if (declaredOnly) {
+                answer.declaredLength = bodyBytes;
+                answer.silentAfterHead = true;
+            }
+            answer.unfinished = unfinished;
+            return answer;
+        });
+        const QUrl big = m_server->baseUrl().resolved(QUrl(QStringLiteral("/big")));
+        if (failure.isEmpty()) {
+            const HttpResponse response = test::awaitTask(m_client->send(big, bounded()));
+            QCOMPARE(response.body.size(), bodyBytes);
+        } else {
+            QCOMPARE(failureOf(m_client->send(big, bounded())), failure);
+        }
+        // The client goes on as before.
+        const HttpResponse next =
+            test::awaitTask(m_client->send(m_server->baseUrl().resolved(QUrl(QStringLiteral("/next"))), {}));
+        QCOMPARE(next.body, QByteArray("small"));
+    }
+
     void transportFailuresAreNotResponses() {
         QTcpServer closed;
         closed.listen(QHostAddress::LocalHost, 0);
@@ -284,6 +407,61 @@ private Q_SLOTS:
         std::unique_ptr<QWebSocket> serverSide(sockets.nextPendingConnection());
         QCOMPARE(serverSide->requestUrl().query(), QStringLiteral("ticket=t-1"));
         QCOMPARE(foreignAccepted.count(), 0);
+    }
+
+    void socketHandshakeHasALimit() {
+        // Accepts the connection and never answers the upgrade.
+        QTcpServer quiet;
+        QVERIFY(quiet.listen(QHostAddress::LocalHost, 0));
+        QSignalSpy accepted(&quiet, &QTcpServer::newConnection);
+        HttpClient client(OriginAllowList(
+            ApiBase::resolve(QStringLiteral("http://127.0.0.1:%1").arg(quiet.serverPort()), {}), QUrl(), {}));
+        HttpClient::Limits limits;
+        limits.socketHandshake = 100ms;
+        client.setLimits(limits);
+        WebSocketPtr socket = client.openWebSocket(
+            QUrl(QStringLiteral("ws://127.0.0.1:%1/api/v1/realtime").arg(quiet.serverPort())));
+        QSignalSpy disconnected(socket.get(), &QWebSocket::disconnected);
+        QSignalSpy connected(socket.get(), &QWebSocket::connected);
+        QTRY_COMPARE(accepted.count(), 1);
+        QTRY_COMPARE(disconnected.count(), 1);
+        QCOMPARE(connected.count(), 0);
+        QCOMPARE(socket->state(), QAbstractSocket::UnconnectedState);
+    }
+
+    void socketMessagesAreCapped_data() {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("exactly the cap") << qint64(1024 * 1024) << true;
+        QTest::newRow("one byte past the cap") << qint64(1024 * 1024 + 1) << false;
+    }
+    void socketMessagesAreCapped() {
+        QFETCH(qint64, bytes);
+        QFETCH(bool, delivered);
+        QWebSocketServer sockets(QStringLiteral("core"), QWebSocketServer::NonSecureMode);
+        QVERIFY(sockets.listen(QHostAddress::LocalHost, 0));
+        HttpClient client(OriginAllowList(
+            ApiBase::resolve(QStringLiteral("http://127.0.0.1:%1").arg(sockets.serverPort()), {}), QUrl(),
+            {}));
+        WebSocketPtr socket =
+            client.openWebSocket(QUrl(QStringLiteral("ws://127.0.0.1:%1/x").arg(sockets.serverPort())));
+        QSignalSpy connected(socket.get(), &QWebSocket::connected);
+        QSignalSpy received(socket.get(), &QWebSocket::textMessageReceived);
+        QSignalSpy disconnected(socket.get(), &QWebSocket::disconnected);
+        QTRY_COMPARE(connected.count(), 1);
+        QTRY_VERIFY(sockets.hasPendingConnections());
+        std::unique_ptr<QWebSocket> serverSide(sockets.nextPendingConnection());
+
+        serverSide->sendTextMessage(QString(bytes, QLatin1Char('x')));
+        serverSide->sendTextMessage(QStringLiteral("after"));
+        if (delivered) {
+            QTRY_COMPARE(received.count(), 2);
+            QCOMPARE(received.first().first().toString().size(), bytes);
+            QCOMPARE(disconnected.count(), 0);
+        } else {
+            QTRY_COMPARE(disconnected.count(), 1);
+            QCOMPARE(received.count(), 0);
+        }
     }
 
 private:

@@ -48,6 +48,35 @@ private Q_SLOTS:
         QCOMPARE(allowList.allowsSocket(QUrl(url)), socket);
     }
 
+    void sameOrigin_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("other path and query") << "https://api.example.com/a"
+                                              << "https://api.example.com/b?c=d" << true;
+        QTest::newRow("default port spelt out") << "https://api.example.com/"
+                                                << "https://api.example.com:443/x" << true;
+        QTest::newRow("host case") << "https://API.example.com/"
+                                   << "https://api.example.com/" << true;
+        QTest::newRow("other scheme") << "https://api.example.com/"
+                                      << "http://api.example.com/" << false;
+        QTest::newRow("same port number, other scheme") << "http://127.0.0.1:8787/"
+                                                        << "https://127.0.0.1:8787/" << false;
+        QTest::newRow("other port") << "http://127.0.0.1:8787/"
+                                    << "http://127.0.0.1:8788/" << false;
+        QTest::newRow("other host") << "https://api.example.com/"
+                                    << "https://www.example.com/" << false;
+        QTest::newRow("sub-domain") << "https://example.com/"
+                                    << "https://api.example.com/" << false;
+    }
+    void sameOrigin() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, same);
+        QCOMPARE(OriginAllowList::sameOrigin(QUrl(first), QUrl(second)), same);
+        QCOMPARE(OriginAllowList::sameOrigin(QUrl(second), QUrl(first)), same);
+    }
+
     void loopbackDevelopmentProfile() {
         const ApiBase base = ApiBase::resolve({}, QStringLiteral("http://127.0.0.1:8787"));
         const OriginAllowList allowList(base, QUrl(QStringLiteral("http://127.0.0.1:8787")), {});

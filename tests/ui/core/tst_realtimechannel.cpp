@@ -1,4 +1,5 @@
 #include "common/Failure.h"
+#include "support/TcpRelay.h"
 #include "ui/core/ApiBase.h"
 #include "ui/core/HttpClient.h"
 #include "ui/core/OriginAllowList.h"
@@ -87,6 +88,7 @@ public:
         return m_port != 0;
     }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    quint16 port() const { return m_port; }
 
     QWebSocket &lastSocket() { return *sockets.back(); }
 
@@ -115,16 +117,13 @@ private Q_SLOTS:
     void init() {
         m_server = std::make_unique<RealtimeServer>();
         QVERIFY(m_server->listen());
-        m_apiBase = ApiBase::resolve(m_server->base(), {});
-        m_http = std::make_unique<HttpClient>(OriginAllowList(*m_apiBase, QUrl(), {}));
-        m_channel = std::make_unique<RealtimeChannel>(*m_http, *m_apiBase);
-        m_channel->setRetryWait(
-            [this](milliseconds delay, AbortSignal signal) { return holdRetry(delay, std::move(signal)); });
-        m_failures = std::make_unique<QSignalSpy>(m_channel.get(), &RealtimeChannel::attemptFailed);
+        makeChannel(m_server->base());
         m_statuses.clear();
         m_events.clear();
         m_delays.clear();
         m_pendingRetry.reset();
+        m_pingPeriods.clear();
+        m_pendingPing.reset();
         m_tokenCalls = 0;
         m_failingTokenCalls = 0;
         m_duringTokenWait = {};
@@ -135,6 +134,7 @@ private Q_SLOTS:
         m_failures.reset();
         m_channel.reset();
         m_http.reset();
+        m_relay.reset();
         m_server.reset();
     }
 
@@ -355,7 +355,119 @@ private Q_SLOTS:
         QCOMPARE(m_server->sockets.size(), size_t(1));
     }
 
+    void silentTicketServerIsRetriedAfterTheLimit() {
+        useRelay();
+        HttpClient::Limits limits;
+        limits.requestTimeout = 50ms;
+        m_http->setLimits(limits);
+        // The first answer is lost on the way; the server is fine again later.
+        m_server->onTicketRequest = [this] {
+            if (m_server->ticketAuthorizations.size() == 1)
+                m_relay->stallOpenConnections();
+        };
+        startChannel();
+        QTRY_COMPARE(m_delays.size(), 1);
+        QCOMPARE(m_failures->size(), 1);
+        QCOMPARE(m_failures->first().first().toString(), QStringLiteral("REQUEST_TIMEOUT"));
+        QCOMPARE(m_statuses, (QStringList{"connecting", "disconnected"}));
+        QVERIFY(m_server->sockets.empty());
+
+        releaseRetry();
+        QTRY_VERIFY(m_statuses.endsWith(QStringLiteral("connected")));
+        QCOMPARE(m_server->socketTickets, QStringList{"ticket-2"});
+    }
+
+    void peerThatStopsAnsweringPingsIsReconnected() {
+        useRelay();
+        HttpClient::Limits limits;
+        limits.requestTimeout = 100ms;
+        m_http->setLimits(limits);
+        startChannel();
+        QTRY_VERIFY(m_statuses.endsWith(QStringLiteral("connected")));
+        QTRY_COMPARE(m_pingPeriods.size(), 1);
+        // The laptop slept: the connections are still open on both ends, and
+        // nothing passes any more.
+        m_relay->stallOpenConnections();
+
+        releasePing();
+        QTRY_COMPARE(m_pingPeriods.size(), 2);
+        releasePing();
+        QTRY_COMPARE(m_pingPeriods.size(), 3);
+        // Two pings out, none answered yet: still taken for live.
+        QCOMPARE(m_statuses.last(), QStringLiteral("connected"));
+        QVERIFY(m_delays.isEmpty());
+
+        releasePing();
+        QCOMPARE(m_statuses.last(), QStringLiteral("disconnected"));
+        QTRY_COMPARE(m_delays.size(), 1);
+        QCOMPARE(m_delays.first(), 1000);
+        QCOMPARE(m_pingPeriods, QList<qint64>(3, 30000));
+
+        // The kept-alive connection of the first ticket request died with
+        // the socket; the next ticket request goes out over it and ends at
+        // its time limit, and the retry after it opens a fresh connection.
+        releaseRetry();
+        QTRY_COMPARE(m_delays.size(), 2);
+        QCOMPARE(m_failures->last().first().toString(), QStringLiteral("REQUEST_TIMEOUT"));
+        releaseRetry();
+        QTRY_COMPARE(m_server->sockets.size(), size_t(2));
+        QTRY_VERIFY(m_statuses.endsWith(QStringLiteral("connected")));
+        QCOMPARE(m_statuses, (QStringList{"connecting", "connected", "disconnected", "connecting",
+                                          "disconnected", "connecting", "connected"}));
+        QCOMPARE(m_server->socketTickets, (QStringList{"ticket-1", "ticket-2"}));
+        // The new socket is watched in its turn.
+        QTRY_COMPARE(m_pingPeriods.size(), 4);
+    }
+
+    void oversizedMessageIsDroppedAndTheChannelReconnects() {
+        startChannel();
+        QTRY_VERIFY(m_statuses.endsWith(QStringLiteral("connected")));
+        QWebSocket &serverSide = m_server->lastSocket();
+        serverSide.sendTextMessage(QStringLiteral(R"({"type":"order.updated","id":"e1"})"));
+        serverSide.sendTextMessage(QStringLiteral(R"({"type":"order.updated","id":"e2","padding":")") +
+                                   QString(1024 * 1024, QLatin1Char('x')) + QStringLiteral(R"("})"));
+        serverSide.sendTextMessage(QStringLiteral(R"({"type":"order.updated","id":"e3"})"));
+
+        QTRY_COMPARE(m_delays.size(), 1);
+        QCOMPARE(m_statuses.last(), QStringLiteral("disconnected"));
+        QCOMPARE(eventIds(), QStringList{"e1"});
+
+        releaseRetry();
+        QTRY_VERIFY(m_statuses.endsWith(QStringLiteral("connected")));
+        m_server->lastSocket().sendTextMessage(QStringLiteral(R"({"type":"order.updated","id":"e4"})"));
+        QTRY_COMPARE(m_events.size(), 2);
+        QCOMPARE(eventIds(), (QStringList{"e1", "e4"}));
+    }
+
 private:
+    void makeChannel(const QString &base) {
+        m_failures.reset();
+        m_channel.reset();
+        m_apiBase = ApiBase::resolve(base, {});
+        m_http = std::make_unique<HttpClient>(OriginAllowList(*m_apiBase, QUrl(), {}));
+        m_channel = std::make_unique<RealtimeChannel>(*m_http, *m_apiBase);
+        m_channel->setRetryWait(
+            [this](milliseconds delay, AbortSignal signal) { return holdRetry(delay, std::move(signal)); });
+        m_channel->setPingWait(
+            [this](milliseconds period, AbortSignal signal) { return holdPing(period, std::move(signal)); });
+        m_failures = std::make_unique<QSignalSpy>(m_channel.get(), &RealtimeChannel::attemptFailed);
+    }
+
+    // Puts a relay between the channel and the server, so a test can make
+    // the connections open at a moment go quiet.
+    void useRelay() {
+        m_relay = std::make_unique<test::TcpRelay>(m_server->port());
+        QVERIFY(m_relay->listen());
+        makeChannel(m_relay->baseUrl().toString());
+    }
+
+    QStringList eventIds() const {
+        QStringList ids;
+        for (const QJsonObject &event : m_events)
+            ids.append(event.value(QStringLiteral("id")).toVariant().toString());
+        return ids;
+    }
+
     void startChannel() {
         RealtimeChannel::Options options;
         options.getToken = [this] { return token(); };
@@ -386,6 +498,20 @@ private:
         co_await released.wait(std::move(signal));
     }
 
+    QCoro::Task<> holdPing(milliseconds period, AbortSignal signal) {
+        m_pingPeriods.append(period.count());
+        SharedResult<void> ended;
+        m_pendingPing = ended;
+        co_await ended.wait(std::move(signal));
+    }
+
+    void releasePing() {
+        QVERIFY(m_pendingPing);
+        SharedResult<void> ended = *m_pendingPing;
+        m_pendingPing.reset();
+        ended.resolve();
+    }
+
     void releaseRetry() {
         QVERIFY(m_pendingRetry);
         SharedResult<void> released = *m_pendingRetry;
@@ -394,6 +520,7 @@ private:
     }
 
     std::unique_ptr<RealtimeServer> m_server;
+    std::unique_ptr<test::TcpRelay> m_relay;
     std::optional<ApiBase> m_apiBase;
     std::unique_ptr<HttpClient> m_http;
     std::unique_ptr<RealtimeChannel> m_channel;
@@ -403,6 +530,8 @@ private:
     QList<QJsonObject> m_events;
     QList<qint64> m_delays;
     std::optional<SharedResult<void>> m_pendingRetry;
+    QList<qint64> m_pingPeriods;
+    std::optional<SharedResult<void>> m_pendingPing;
     int m_tokenCalls = 0;
     int m_failingTokenCalls = 0;
     std::function<void()> m_duringTokenWait;

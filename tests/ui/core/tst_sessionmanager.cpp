@@ -97,6 +97,37 @@ private Q_SLOTS:
         QCOMPARE(m_server->requestsTo("/api/v1/auth/device/token"), 2);
     }
 
+    void deviceFlowLifetime_data() {
+        QTest::addColumn<QJsonValue>("expiresInSeconds");
+        QTest::addColumn<int>("exchanges");
+        // Every exchange moves the clock by 1000 s.
+        QTest::newRow("an hour and a half, cut to one") << QJsonValue(5400) << 4;
+        QTest::newRow("past any clock") << QJsonValue(1e300) << 4;
+        QTest::newRow("half an hour") << QJsonValue(1800) << 2;
+        QTest::newRow("negative") << QJsonValue(-600) << 0;
+        QTest::newRow("text") << QJsonValue(QStringLiteral("600")) << 0;
+    }
+    void deviceFlowLifetime() {
+        QFETCH(QJsonValue, expiresInSeconds);
+        QFETCH(int, exchanges);
+        makeSession(false);
+        m_server->route(QStringLiteral("/api/v1/auth/device/start"), [expiresInSeconds](const Request &) {
+            return jsonAnswer(
+                200, {{QStringLiteral("deviceCode"), QStringLiteral("device-1")},
+                      {QStringLiteral("userCode"), QStringLiteral("ABCD-EFGH")},
+                      {QStringLiteral("verificationUriComplete"), QStringLiteral("https://example.com/d")},
+                      {QStringLiteral("expiresInSeconds"), expiresInSeconds},
+                      {QStringLiteral("intervalSeconds"), 0}});
+        });
+        m_server->route(QStringLiteral("/api/v1/auth/device/token"), [this](const Request &) {
+            m_clock->advance(1'000'000);
+            return jsonAnswer(202, {});
+        });
+        QCOMPARE(failureCode([&] { test::awaitTask(m_session->beginLogin()); }),
+                 QStringLiteral("DEVICE_AUTH_EXPIRED"));
+        QCOMPARE(m_server->requestsTo("/api/v1/auth/device/token"), exchanges);
+    }
+
     void aSecondLoginJoinsTheFirst() {
         makeSession(false);
         int polls = 0;
@@ -110,17 +141,21 @@ private Q_SLOTS:
     }
 
     void pollPeriod_data() {
-        QTest::addColumn<double>("intervalSeconds");
+        QTest::addColumn<QJsonValue>("intervalSeconds");
         QTest::addColumn<int>("floorMs"); // 0 keeps the production floor
         QTest::addColumn<int>("periodMs");
-        QTest::newRow("no interval, production floor") << 0.0 << 0 << 1000;
-        QTest::newRow("half a second, production floor") << 0.5 << 0 << 1000;
-        QTest::newRow("longer interval wins over the floor") << 3.0 << 0 << 3000;
-        QTest::newRow("no interval, shortened floor") << 0.0 << 5 << 5;
-        QTest::newRow("interval wins over a shortened floor") << 2.0 << 5 << 2000;
+        QTest::newRow("no interval, production floor") << QJsonValue(0) << 0 << 1000;
+        QTest::newRow("half a second, production floor") << QJsonValue(0.5) << 0 << 1000;
+        QTest::newRow("longer interval wins over the floor") << QJsonValue(3) << 0 << 3000;
+        QTest::newRow("no interval, shortened floor") << QJsonValue(0) << 5 << 5;
+        QTest::newRow("interval wins over a shortened floor") << QJsonValue(2) << 5 << 2000;
+        QTest::newRow("past the cap") << QJsonValue(3600) << 0 << 60'000;
+        QTest::newRow("past any timer") << QJsonValue(1e300) << 0 << 60'000;
+        QTest::newRow("negative") << QJsonValue(-30) << 0 << 1000;
+        QTest::newRow("text") << QJsonValue(QStringLiteral("3")) << 0 << 1000;
     }
     void pollPeriod() {
-        QFETCH(double, intervalSeconds);
+        QFETCH(QJsonValue, intervalSeconds);
         QFETCH(int, floorMs);
         QFETCH(int, periodMs);
         QCOMPARE(SessionManager::defaultMinimumPollInterval, 1000ms);

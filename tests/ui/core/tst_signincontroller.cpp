@@ -1,8 +1,10 @@
 #include "DevServerHarness.h"
 #include "support/ManualClock.h"
+#include "support/ScriptedHttpServer.h"
 #include "ui/core/ClientConfig.h"
 #include "ui/core/CoreApi.h"
 #include "ui/core/HostBridge.h"
+#include "ui/core/HttpClient.h"
 #include "ui/core/Preferences.h"
 #include "ui/core/SessionManager.h"
 #include "ui/core/SessionRefreshTokenStore.h"
@@ -208,6 +210,27 @@ private Q_SLOTS:
         shell.controller->start();
         QTRY_COMPARE(shell.controller->phase(), Phase::SignedOut);
         QVERIFY(!shell.controller->errorCode().isEmpty());
+    }
+
+    void silentMethodsEndTheRestoreAtTheLimit() {
+        test::ScriptedHttpServer silent;
+        QVERIFY(silent.listen());
+        silent.setHandler([](const test::ScriptedHttpServer::Request &) {
+            test::ScriptedHttpServer::Answer answer;
+            answer.silent = true;
+            return answer;
+        });
+        SessionRefreshTokenStore tokens(m_store);
+        Shell shell(silent.baseUrl(), m_store, tokens, m_language);
+        HttpClient::Limits limits;
+        limits.requestTimeout = std::chrono::milliseconds(50);
+        shell.api->http().setLimits(limits);
+        shell.controller->start();
+        QCOMPARE(shell.controller->phase(), Phase::Restoring);
+        QTRY_COMPARE(shell.controller->phase(), Phase::SignedOut);
+        QCOMPARE(shell.controller->errorCode(), QStringLiteral("REQUEST_TIMEOUT"));
+        QCOMPARE(silent.requests().size(), 1);
+        QCOMPARE(silent.requests().first().path(), QStringLiteral("/api/v1/auth/providers"));
     }
 
 private:
