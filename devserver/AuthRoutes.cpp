@@ -44,7 +44,8 @@ RouteGroup::StatusCode signInStatus(const QString &code) {
 AuthRoutes::AuthRoutes(AuthState &auth, AuthCallLog &calls, std::function<QUrl()> origin)
     : m_auth(auth)
     , m_calls(calls)
-    , m_origin(std::move(origin)) {}
+    , m_origin(origin)
+    , m_local(std::move(origin)) {}
 
 void AuthRoutes::registerRoutes(QHttpServer &server) {
     using Method = QHttpServerRequest::Method;
@@ -210,6 +211,8 @@ QHttpServerResponse AuthRoutes::devApprove(const QHttpServerRequest &request) {
     // Approves without any password: only a process on this machine may.
     if (!request.remoteAddress().isLoopback())
         return error(QStringLiteral("DEV_APPROVAL_LOOPBACK_ONLY"), StatusCode::Forbidden);
+    if (const QString refused = m_local.refusal(request); !refused.isEmpty())
+        return m_local.refused(refused);
     const std::optional<QJsonObject> body = jsonObjectBody(request);
     if (!body)
         return invalidRequest(QStringLiteral("the body must be a JSON object"));

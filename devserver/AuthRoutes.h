@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoopbackHostGuard.h"
 #include "RouteGroup.h"
 
 #include <QUrl>
@@ -39,6 +40,8 @@ private:
     AuthState &m_auth;
     AuthCallLog &m_calls;
     std::function<QUrl()> m_origin;
+    // Approving without a password is for this machine's own requests only.
+    LoopbackHostGuard m_local;
 };
 
 } // namespace quolm::devserver

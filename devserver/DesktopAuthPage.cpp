@@ -39,24 +39,26 @@ RouteGroup::StatusCode problemStatus(const QString &code) {
 
 } // namespace
 
-DesktopAuthPage::DesktopAuthPage(AuthState &auth)
-    : m_auth(auth) {}
+DesktopAuthPage::DesktopAuthPage(AuthState &auth, LoopbackHostGuard local)
+    : m_auth(auth)
+    , m_local(std::move(local)) {}
 
 void DesktopAuthPage::registerRoutes(QHttpServer &server) {
     server.route(QStringLiteral("/desktop-auth/"), QHttpServerRequest::Method::Get,
-                 guarded([this](const QHttpServerRequest &request) { return show(request); }));
-    server.route(QStringLiteral("/desktop-auth/"), QHttpServerRequest::Method::Post,
-                 guarded([this](const QHttpServerRequest &request) { return approve(request); }));
+                 guarded(m_local.only([this](const QHttpServerRequest &request) { return show(request); })));
+    server.route(
+        QStringLiteral("/desktop-auth/"), QHttpServerRequest::Method::Post,
+        guarded(m_local.only([this](const QHttpServerRequest &request) { return approve(request); })));
     // WordPress serves its pages with the trailing slash and sends the bare
     // path there, keeping the code.
     server.route(QStringLiteral("/desktop-auth"), QHttpServerRequest::Method::Get,
-                 guarded([](const QHttpServerRequest &request) {
+                 guarded(m_local.only([](const QHttpServerRequest &request) {
                      QUrl target(QStringLiteral("/desktop-auth/"));
                      target.setQuery(request.query());
                      QHttpServerResponse response(StatusCode::MovedPermanently);
                      response.addHeader(QByteArrayLiteral("Location"), target.toEncoded());
                      return response;
-                 }));
+                 })));
 }
 
 QHttpServerResponse DesktopAuthPage::html(const QString &title, const QString &content, StatusCode status) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoopbackHostGuard.h"
 #include "RouteGroup.h"
 
 namespace quolm::devserver {
@@ -12,7 +13,8 @@ class AuthState;
 // approves the code for that account.
 class DesktopAuthPage final : public RouteGroup {
 public:
-    explicit DesktopAuthPage(AuthState &auth);
+    // The page and its form answer only requests the guard lets through.
+    DesktopAuthPage(AuthState &auth, LoopbackHostGuard local);
 
     void registerRoutes(QHttpServer &server) override;
 
@@ -23,6 +25,7 @@ private:
     static QString form(const QString &userCode, const QString &email, const QString &problem);
 
     AuthState &m_auth;
+    LoopbackHostGuard m_local;
 };
 
 } // namespace quolm::devserver

@@ -54,10 +54,12 @@ QHttpServerResponse invalidRequest(const QString &why) {
 
 } // namespace
 
-DevControlRoutes::DevControlRoutes(DemoData &data, RealtimeHub &realtime, UpdateRelease &updates)
+DevControlRoutes::DevControlRoutes(DemoData &data, RealtimeHub &realtime, UpdateRelease &updates,
+                                   LoopbackHostGuard local)
     : m_data(data)
     , m_realtime(realtime)
-    , m_updates(updates) {}
+    , m_updates(updates)
+    , m_local(std::move(local)) {}
 
 std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
     using Method = QHttpServerRequest::Method;
@@ -123,9 +125,9 @@ std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
 void DevControlRoutes::registerRoutes(QHttpServer &server) {
     for (const Control &control : controls()) {
         server.route(QString::fromLatin1(control.path), control.method,
-                     guarded([this, handle = control.handle](const QHttpServerRequest &request) {
+                     guarded(m_local.only([this, handle = control.handle](const QHttpServerRequest &request) {
                          return (this->*handle)(request);
-                     }));
+                     })));
     }
 }
 

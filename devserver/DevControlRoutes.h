@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoopbackHostGuard.h"
 #include "RouteGroup.h"
 
 #include <QHttpServerRequest>
@@ -20,7 +21,8 @@ class UpdateRelease;
 // service offer a broken release, or none.
 class DevControlRoutes final : public RouteGroup {
 public:
-    DevControlRoutes(DemoData &data, RealtimeHub &realtime, UpdateRelease &updates);
+    // Every control answers only requests the guard lets through.
+    DevControlRoutes(DemoData &data, RealtimeHub &realtime, UpdateRelease &updates, LoopbackHostGuard local);
 
     void registerRoutes(QHttpServer &server) override;
 
@@ -52,6 +54,7 @@ private:
     DemoData &m_data;
     RealtimeHub &m_realtime;
     UpdateRelease &m_updates;
+    LoopbackHostGuard m_local;
 };
 
 } // namespace quolm::devserver

@@ -5,6 +5,7 @@
 #include "DesktopAuthPage.h"
 #include "DevControlRoutes.h"
 #include "HealthRoutes.h"
+#include "LoopbackHostGuard.h"
 #include "OrderRoutes.h"
 #include "RealtimeHub.h"
 #include "RealtimeRoutes.h"
@@ -24,12 +25,13 @@ DevServer::DevServer(DemoData &data)
     : m_realtime(std::make_unique<RealtimeHub>())
     , m_updates(std::make_unique<UpdateRelease>()) {
     m_groups.push_back(std::make_unique<HealthRoutes>(data));
-    m_groups.push_back(std::make_unique<DevControlRoutes>(data, *m_realtime, *m_updates));
+    const LoopbackHostGuard local([this] { return baseUrl(); });
+    m_groups.push_back(std::make_unique<DevControlRoutes>(data, *m_realtime, *m_updates, local));
     m_groups.push_back(std::make_unique<StoreRoutes>(data, [this] { return baseUrl(); }));
     m_groups.push_back(std::make_unique<WebsitePageRoutes>());
     m_groups.push_back(
         std::make_unique<AuthRoutes>(data.auth(), data.authCalls(), [this] { return baseUrl(); }));
-    m_groups.push_back(std::make_unique<DesktopAuthPage>(data.auth()));
+    m_groups.push_back(std::make_unique<DesktopAuthPage>(data.auth(), local));
     m_groups.push_back(std::make_unique<RealtimeRoutes>(data.auth(), *m_realtime));
     m_groups.push_back(std::make_unique<OrderRoutes>(data.auth(), data.orders()));
     m_groups.push_back(std::make_unique<UpdateRoutes>(*m_updates, [this] { return baseUrl(); }));

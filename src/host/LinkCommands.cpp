@@ -45,6 +45,32 @@ bool startsWithAny(const QString &text, const QStringList &prefixes) {
     return false;
 }
 
+// Anything that could end the URL early for whatever parses the launcher's
+// command line: white space (Unicode's, not only ASCII's) and control
+// characters, C0, DEL and C1 alike.
+bool hasSpaceOrControl(const QString &text) {
+    for (const QChar c : text) {
+        if (c.isSpace() || c.category() == QChar::Other_Control)
+            return true;
+    }
+    return false;
+}
+
+// The page URL as the browser gets it: the text must begin with one of the
+// prefixes and hold no white space or control character; it is then opened
+// fully encoded (non-ASCII as UTF-8 escapes, characters no URL may carry
+// literally escaped too), and the encoded form must still begin with a
+// prefix. Empty when the text is refused.
+QString encodedPageUrl(const QString &text, const QStringList &prefixes) {
+    if (!startsWithAny(text, prefixes) || hasSpaceOrControl(text))
+        return {};
+    const QUrl url(text, QUrl::TolerantMode);
+    if (!url.isValid())
+        return {};
+    const QString encoded = url.toString(QUrl::FullyEncoded);
+    return startsWithAny(encoded, prefixes) ? encoded : QString();
+}
+
 // Answers the website URL in its normalised form, or an empty string when
 // the text is not a plain URL on the website's own origin (no sub-domain, no
 // user information, no other port).
@@ -76,8 +102,8 @@ const QString urlArgument = QStringLiteral("url");
 } // namespace
 
 void registerLinkCommands(CommandBus &bus, const HostConfig &config, platform::UrlLauncher *urls) {
-    // Plain byte prefixes, compared case-sensitively: nothing after the
-    // prefix is examined and the text is opened exactly as received.
+    // Plain prefixes, compared case-sensitively; after the prefix only white
+    // space and control characters are refused.
     const QString website = originPrefix(config.websiteOrigin);
     const QStringList authPrefixes{
         website + QStringLiteral("/desktop-auth/"),
@@ -91,8 +117,8 @@ void registerLinkCommands(CommandBus &bus, const HostConfig &config, platform::U
         {{urlArgument, JsonKind::String}},
         CallerRule::anyWindow(),
         [authPrefixes, urls](CommandCall call) -> QCoro::Task<QJsonValue> {
-            const QString url = call.string(urlArgument);
-            if (!startsWithAny(url, authPrefixes))
+            const QString url = encodedPageUrl(call.string(urlArgument), authPrefixes);
+            if (url.isEmpty())
                 throw Failure(QStringLiteral("invalid authorization URL"));
             openInDefaultBrowser(urls, url);
             co_return QJsonValue::Null;
@@ -104,8 +130,8 @@ void registerLinkCommands(CommandBus &bus, const HostConfig &config, platform::U
         {{urlArgument, JsonKind::String}},
         CallerRule::anyWindow(),
         [voicePrefixes, urls](CommandCall call) -> QCoro::Task<QJsonValue> {
-            const QString url = call.string(urlArgument);
-            if (!startsWithAny(url, voicePrefixes))
+            const QString url = encodedPageUrl(call.string(urlArgument), voicePrefixes);
+            if (url.isEmpty())
                 throw Failure(QStringLiteral("invalid voice URL"));
             openInDefaultBrowser(urls, url);
             co_return QJsonValue::Null;

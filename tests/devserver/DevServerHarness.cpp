@@ -3,13 +3,17 @@
 #include "DemoData.h"
 #include "DevServer.h"
 
+#include <QEventLoop>
 #include <QFile>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace quolm::test {
 
@@ -94,6 +98,72 @@ DevServerHarness::Answer DevServerHarness::send(const QByteArray &verb, const QU
     answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     answer.headers = reply->rawHeaderPairs();
     answer.body = reply->readAll();
+    return answer;
+}
+
+namespace {
+
+// Fills answer from the bytes received so far; false until the head and as
+// much body as Content-Length announces have arrived.
+bool parseAnswer(const QByteArray &received, DevServerHarness::Answer &answer) {
+    const qsizetype headEnd = received.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return false;
+    const QList<QByteArray> lines = received.left(headEnd).split('\n');
+    DevServerHarness::Answer parsed;
+    parsed.status = lines.value(0).split(' ').value(1).toInt();
+    qsizetype length = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = lines[i].left(colon).trimmed();
+        const QByteArray value = lines[i].mid(colon + 1).trimmed();
+        parsed.headers.append({name, value});
+        if (name.compare("Content-Type", Qt::CaseInsensitive) == 0)
+            parsed.contentType = value;
+        else if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+            length = value.toLongLong();
+    }
+    parsed.body = received.mid(headEnd + 4);
+    if (parsed.body.size() < length)
+        return false;
+    parsed.body.truncate(length);
+    parsed.finished = true;
+    answer = parsed;
+    return true;
+}
+
+} // namespace
+
+DevServerHarness::Answer DevServerHarness::sendRaw(const QByteArray &verb, const QByteArray &target,
+                                                   const QByteArray &head, const QByteArray &body,
+                                                   const QByteArray &contentType) {
+    Answer answer;
+    if (!m_server)
+        return answer;
+    const quint16 port = m_server->port();
+    QByteArray headers = head;
+    headers.replace("{port}", QByteArray::number(port));
+    headers.replace("{other}", QByteArray::number(port == 65535 ? 1 : port + 1));
+    const QByteArray request =
+        verb + ' ' + target + " HTTP/1.1\r\n" + headers + "Content-Type: " + contentType +
+        "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    // The server runs on this thread: wait on the event loop, never block.
+    QTcpSocket socket;
+    QByteArray received;
+    QEventLoop loop;
+    QObject::connect(&socket, &QIODevice::readyRead, &loop, [&] {
+        received += socket.readAll();
+        if (parseAnswer(received, answer))
+            loop.quit();
+    });
+    QObject::connect(&socket, &QAbstractSocket::disconnected, &loop, &QEventLoop::quit);
+    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+    socket.connectToHost(QHostAddress::LocalHost, m_server->port());
+    socket.write(request);
+    if (!answer.finished)
+        loop.exec();
     return answer;
 }
 

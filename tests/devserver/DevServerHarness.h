@@ -76,6 +76,14 @@ public:
     // as the server sent them. Every request declares a JSON body.
     Answer send(const QByteArray &verb, const QUrl &url, const QByteArray &body = {});
     Answer send(const QByteArray &verb, const QString &pathAndQuery, const QByteArray &body = {});
+    // Sends a request with exactly the header lines of head (each ending in
+    // CRLF; "{port}" stands for the server's port, "{other}" for another
+    // one) plus Content-Type, Content-Length and "Connection: close": the
+    // requests a client library would not make, with no Host header, two of
+    // them or a foreign one. The server's answers all carry a
+    // Content-Length, which tells where the answer ends.
+    Answer sendRaw(const QByteArray &verb, const QByteArray &target, const QByteArray &head,
+                   const QByteArray &body = {}, const QByteArray &contentType = "application/json");
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -73,6 +73,8 @@ private Q_SLOTS:
     void deviceFlowApprovedByDevApprove();
     void deviceFlowApprovedInTheBrowserForm();
     void deviceFlowExpires();
+    void onlyThisMachineApproves_data();
+    void onlyThisMachineApproves();
 
     void tokenControls_data();
     void tokenControls();
@@ -433,6 +435,46 @@ void TstDevAuth::deviceFlowExpires() {
                                            compact({{"userCode", flow["userCode"]}, {"profile", "client"}}));
     QCOMPARE(late.status, 410);
     QCOMPARE(late.json()["error"].toString(), QStringLiteral("DEVICE_AUTH_EXPIRED"));
+}
+
+// A page of another site open in the same browser, or a name rebound to the
+// loopback address, reaches the port but cannot approve a code; the same
+// request from the approval page itself can.
+void TstDevAuth::onlyThisMachineApproves_data() {
+    QTest::addColumn<bool>("browserForm"); // else the password-less approval
+    QTest::newRow("approval form") << true;
+    QTest::newRow("approval without password") << false;
+}
+
+void TstDevAuth::onlyThisMachineApproves() {
+    QFETCH(bool, browserForm);
+    const QJsonObject flow = startDevice();
+    const QString userCode = flow["userCode"].toString();
+    const QString deviceCode = flow["deviceCode"].toString();
+    const auto approve = [&](const QByteArray &head) {
+        if (browserForm) {
+            const QUrlQuery form{{"code", userCode}, {"email", "ann@quolm.test"}, {"password", "ann-secret"}};
+            return m_harness.sendRaw("POST", "/desktop-auth/", head,
+                                     form.toString(QUrl::FullyEncoded).toUtf8(),
+                                     "application/x-www-form-urlencoded");
+        }
+        return m_harness.sendRaw("POST", "/api/v1/auth/device/dev-approve", head,
+                                 compact({{"userCode", userCode}, {"profile", "client"}}));
+    };
+
+    const HttpAnswer rebound = approve("Host: quolm.test:{port}\r\n");
+    QCOMPARE(rebound.status, 403);
+    QCOMPARE(rebound.json()["error"].toString(), QStringLiteral("HOST_NOT_ALLOWED"));
+    const HttpAnswer crossSite = approve("Host: 127.0.0.1:{port}\r\nOrigin: https://quolm.test\r\n");
+    QCOMPARE(crossSite.status, 403);
+    QCOMPARE(crossSite.json()["error"].toString(), QStringLiteral("ORIGIN_NOT_ALLOWED"));
+    QCOMPARE(poll(deviceCode).status, 202);
+
+    const HttpAnswer own = approve("Host: localhost:{port}\r\nOrigin: http://localhost:{port}\r\n");
+    QCOMPARE(own.status, 200);
+    const HttpAnswer approved = poll(deviceCode);
+    QCOMPARE(approved.status, 200);
+    QCOMPARE(approved.json()["user"].toObject()["id"].toString(), QStringLiteral("acct_ann"));
 }
 
 void TstDevAuth::tokenControls_data() {

@@ -78,6 +78,13 @@ private Q_SLOTS:
     void resetRereadsEditedFixture();
     void resetWithBrokenFixtureKeepsState();
 
+    // Only this machine's own requests reach the controls and approval pages
+    void localRoutesAnswerOnlyTheirOwnHost_data();
+    void localRoutesAnswerOnlyTheirOwnHost();
+    void refusedControlChangesNothing();
+    void apiAnswersWhateverTheHost_data();
+    void apiAnswersWhateverTheHost();
+
     // Routing and reachability
     void unknownRouteIsJsonNotFound_data();
     void unknownRouteIsJsonNotFound();
@@ -294,6 +301,130 @@ void TstDevServer::resetWithBrokenFixtureKeepsState() {
              reset.body.constData());
 
     QCOMPARE(compact(m_harness.send("GET", QStringLiteral("/health")).json()), expectedHealth(true, true));
+}
+
+// --- Only this machine's own requests --------------------------------------
+
+void TstDevServer::localRoutesAnswerOnlyTheirOwnHost_data() {
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("answered"); // the status when the request is let through
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QString>("refused"); // empty: let through
+
+    const struct {
+        const char *name;
+        QByteArray verb;
+        QByteArray target;
+        QByteArray contentType;
+        QByteArray body;
+        int answered;
+    } routes[] = {
+        {"dev index", "GET", "/dev/", "application/json", "", 200},
+        {"dev reset", "POST", "/dev/reset", "application/json", "{}", 200},
+        {"approval page", "GET", "/desktop-auth/?code=BCDF-GHJK", "application/json", "", 200},
+        {"approval page without slash", "GET", "/desktop-auth?code=BCDF-GHJK", "application/json", "", 301},
+        {"approval form", "POST", "/desktop-auth/", "application/x-www-form-urlencoded",
+         "code=BCDF-GHJK&email=test%40quolm.test&password=guess", 401},
+        {"approval without password", "POST", "/api/v1/auth/device/dev-approve", "application/json",
+         R"({"userCode":"BCDF-GHJK","profile":"client"})", 400},
+    };
+    const QString host = QStringLiteral("HOST_NOT_ALLOWED");
+    const QString origin = QStringLiteral("ORIGIN_NOT_ALLOWED");
+    const struct {
+        const char *name;
+        QByteArray head;
+        QString refused;
+    } heads[] = {
+        {"own address", "Host: 127.0.0.1:{port}\r\n", {}},
+        {"localhost", "Host: localhost:{port}\r\n", {}},
+        {"localhost in capitals", "Host: LocalHost:{port}\r\n", {}},
+        {"own origin", "Host: 127.0.0.1:{port}\r\nOrigin: http://127.0.0.1:{port}\r\n", {}},
+        {"localhost origin", "Host: localhost:{port}\r\nOrigin: http://localhost:{port}\r\n", {}},
+        {"other port", "Host: 127.0.0.1:{other}\r\n", host},
+        {"other name", "Host: quolm.test:{port}\r\n", host},
+        {"name that begins with the address", "Host: 127.0.0.1.quolm.test:{port}\r\n", host},
+        {"address without port", "Host: 127.0.0.1\r\n", host},
+        {"localhost without port", "Host: localhost\r\n", host},
+        {"IPv6 loopback, not listened on", "Host: [::1]:{port}\r\n", host},
+        {"empty", "Host: \r\n", host},
+        {"missing", "", host},
+        {"two, the second foreign", "Host: 127.0.0.1:{port}\r\nHost: quolm.test:{port}\r\n", host},
+        {"foreign page", "Host: 127.0.0.1:{port}\r\nOrigin: https://quolm.test\r\n", origin},
+        {"opaque origin", "Host: 127.0.0.1:{port}\r\nOrigin: null\r\n", origin},
+        {"origin on another port", "Host: 127.0.0.1:{port}\r\nOrigin: http://127.0.0.1:{other}\r\n", origin},
+        {"origin over https", "Host: 127.0.0.1:{port}\r\nOrigin: https://127.0.0.1:{port}\r\n", origin},
+    };
+    for (const auto &route : routes) {
+        for (const auto &head : heads) {
+            QTest::addRow("%s, Host %s", route.name, head.name)
+                << route.verb << route.target << route.contentType << route.body << route.answered
+                << head.head << head.refused;
+        }
+    }
+}
+
+void TstDevServer::localRoutesAnswerOnlyTheirOwnHost() {
+    QFETCH(QByteArray, verb);
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(int, answered);
+    QFETCH(QByteArray, head);
+    QFETCH(QString, refused);
+
+    const HttpAnswer answer = m_harness.sendRaw(verb, target, head, body, contentType);
+    QVERIFY(answer.finished);
+    if (refused.isEmpty()) {
+        QCOMPARE(answer.status, answered);
+    } else {
+        QCOMPARE(answer.status, 403);
+        QCOMPARE(answer.json().value("error").toString(), refused);
+        QVERIFY(!answer.json().value("message").toString().isEmpty());
+    }
+}
+
+void TstDevServer::refusedControlChangesNothing() {
+    QCOMPARE(m_harness.send("POST", QStringLiteral("/dev/voice"), R"({"signerConfigured": false})").status,
+             200);
+    const HttpAnswer foreign = m_harness.sendRaw("POST", "/dev/reset", "Host: quolm.test:{port}\r\n", "{}");
+    QCOMPARE(foreign.status, 403);
+    // A page of another site posting a form to the right address.
+    const HttpAnswer posted =
+        m_harness.sendRaw("POST", "/dev/voice", "Host: 127.0.0.1:{port}\r\nOrigin: https://quolm.test\r\n",
+                          R"({"signerConfigured": true, "coordinatorConfigured": true})", "text/plain");
+    QCOMPARE(posted.status, 403);
+    QCOMPARE(compact(m_harness.send("GET", QStringLiteral("/health")).json()), expectedHealth(false, false));
+}
+
+void TstDevServer::apiAnswersWhateverTheHost_data() {
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::newRow("health") << QByteArray("GET") << QByteArray("/health") << QByteArray() << 200;
+    QTest::newRow("sign-in methods") << QByteArray("GET")
+                                     << QByteArray("/api/v1/auth/providers?clientType=gaming") << QByteArray()
+                                     << 200;
+    QTest::newRow("password sign-in") << QByteArray("POST") << QByteArray("/api/v1/auth/password")
+                                      << QByteArray(R"({"username":"test@quolm.test","password":"guess",)"
+                                                    R"("clientType":"raruri"})")
+                                      << 401;
+    QTest::newRow("device start") << QByteArray("POST") << QByteArray("/api/v1/auth/device/start")
+                                  << QByteArray(R"({"clientType":"raruri","authMethod":"account"})") << 200;
+}
+
+void TstDevServer::apiAnswersWhateverTheHost() {
+    QFETCH(QByteArray, verb);
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    const HttpAnswer answer =
+        m_harness.sendRaw(verb, target, "Host: api.quolm.test\r\nOrigin: https://quolm.test\r\n", body);
+    QVERIFY(answer.finished);
+    QCOMPARE(answer.status, status);
 }
 
 // --- Routing and reachability ----------------------------------------------

@@ -63,6 +63,10 @@ const QString invalidBrand = QStringLiteral("INVALID_BRAND_URL");
 
 // What a shell would act on: separators, substitutions, quotes, globs.
 const QString shellBait = QStringLiteral("?q=a b;echo pwned&x=$(id)`id`'\"|>out*\\ \u00e4#frag");
+// The same without white space, as the page commands accept it, and the
+// encoded form they open.
+const QString shellBaitUnspaced = QStringLiteral("?q=a;echo&x=$(id)`id`'\"|>out*\\\u00e4#frag");
+const QString shellBaitEncoded = QStringLiteral("?q=a;echo&x=$(id)%60id%60'%22%7C%3Eout*%5C%C3%A4#frag");
 
 } // namespace
 
@@ -74,6 +78,10 @@ class TestLinks : public QObject {
 private Q_SLOTS:
     void opensOnlyAcceptedUrls_data();
     void opensOnlyAcceptedUrls();
+    void pageUrlsRefuseSpaceAndControls_data();
+    void pageUrlsRefuseSpaceAndControls();
+    void pageUrlsOpenEncoded_data();
+    void pageUrlsOpenEncoded();
     void systemErrorTextPassesThrough_data();
     void systemErrorTextPassesThrough();
     void xdgOpenerGetsTheUrlAsOneArgument();
@@ -106,8 +114,11 @@ void TestLinks::opensOnlyAcceptedUrls_data() {
     // Sign-in pages: a byte prefix, the rest opened untouched.
     sameText("auth: website prefix alone", prod, authUrl,
              QStringLiteral("https://www.example.com/desktop-auth/"));
-    sameText("auth: website with shell characters", prod, authUrl,
-             QStringLiteral("https://www.example.com/desktop-auth/start") + shellBait);
+    accept("auth: website with shell characters", prod, main, authUrl,
+           QStringLiteral("https://www.example.com/desktop-auth/start") + shellBaitUnspaced,
+           QStringLiteral("https://www.example.com/desktop-auth/start") + shellBaitEncoded);
+    refuse("auth: website with shell characters and spaces", prod, main, authUrl,
+           QStringLiteral("https://www.example.com/desktop-auth/start") + shellBait, invalidAuth);
     sameText("auth: core API social launch", prod, authUrl,
              QStringLiteral("https://api.example.com/api/v1/auth/social/launch?provider=google"));
     sameText("auth: staging social launch", prod, authUrl,
@@ -148,8 +159,11 @@ void TestLinks::opensOnlyAcceptedUrls_data() {
            QStringLiteral("https://127.0.0.1:8787/desktop-auth/"), invalidAuth);
 
     // The browser voice lobby lives on the website.
-    sameText("voice: lobby", prod, voiceUrl,
-             QStringLiteral("https://www.example.com/voice-lobby/") + shellBait);
+    accept("voice: lobby", prod, main, voiceUrl,
+           QStringLiteral("https://www.example.com/voice-lobby/") + shellBaitUnspaced,
+           QStringLiteral("https://www.example.com/voice-lobby/") + shellBaitEncoded);
+    refuse("voice: lobby with spaces", prod, main, voiceUrl,
+           QStringLiteral("https://www.example.com/voice-lobby/") + shellBait, invalidVoice);
     accept("voice: any window may open", prod, labels::voiceCaptions, voiceUrl,
            QStringLiteral("https://www.example.com/voice-lobby/7"),
            QStringLiteral("https://www.example.com/voice-lobby/7"));
@@ -221,6 +235,109 @@ void TestLinks::opensOnlyAcceptedUrls() {
     if (result.ok)
         QCOMPARE(result.value, QJsonValue(QJsonValue::Null));
     QCOMPARE(fixture.urls.opened(), error.isEmpty() ? QStringList{opened} : QStringList{});
+}
+
+void TestLinks::pageUrlsRefuseSpaceAndControls_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("error");
+
+    const struct {
+        const char *name;
+        QString text;
+    } breaks[] = {
+        {"space", QStringLiteral(" ")},
+        {"tab", QStringLiteral("\t")},
+        {"newline", QStringLiteral("\n")},
+        {"carriage return", QStringLiteral("\r")},
+        {"NUL", QString(QChar(0))},
+        {"start of heading", QStringLiteral("\x01")},
+        {"escape", QStringLiteral("\x1b")},
+        {"unit separator", QStringLiteral("\x1f")},
+        {"DEL", QStringLiteral("\x7f")},
+        {"C1 next line", QStringLiteral("\u0085")},
+        {"C1 device control", QStringLiteral("\u0090")},
+        {"C1 control sequence", QStringLiteral("\u009b")},
+        {"no-break space", QStringLiteral("\u00a0")},
+        {"line separator", QStringLiteral("\u2028")},
+        {"ideographic space", QStringLiteral("\u3000")},
+    };
+    const struct {
+        const char *name;
+        QString command;
+        QString prefix;
+        QString error;
+    } pages[] = {
+        {"auth", authUrl, QStringLiteral("https://www.example.com/desktop-auth/"), invalidAuth},
+        {"voice", voiceUrl, QStringLiteral("https://www.example.com/voice-lobby/"), invalidVoice},
+    };
+    for (const auto &page : pages) {
+        for (const auto &cut : breaks) {
+            QTest::addRow("%s: %s in the path", page.name, cut.name)
+                << page.command << page.prefix + QStringLiteral("a") + cut.text + QStringLiteral("b")
+                << page.error;
+            QTest::addRow("%s: %s in the query", page.name, cut.name)
+                << page.command << page.prefix + QStringLiteral("?code=AB") + cut.text + QStringLiteral("CD")
+                << page.error;
+        }
+        QTest::addRow("%s: leading space", page.name)
+            << page.command << QStringLiteral(" ") + page.prefix << page.error;
+        QTest::addRow("%s: trailing space", page.name)
+            << page.command << page.prefix + QStringLiteral("?code=ABCD ") << page.error;
+        QTest::addRow("%s: trailing newline", page.name)
+            << page.command << page.prefix + QStringLiteral("?code=ABCD\n") << page.error;
+    }
+}
+
+void TestLinks::pageUrlsRefuseSpaceAndControls() {
+    QFETCH(QString, command);
+    QFETCH(QString, url);
+    QFETCH(QString, error);
+    Fixture fixture(Profile::Production);
+    const CommandResult result = fixture.call(labels::main, command, url);
+    QVERIFY(!result.ok);
+    QCOMPARE(result.error, error);
+    QVERIFY(fixture.urls.opened().isEmpty());
+}
+
+void TestLinks::pageUrlsOpenEncoded_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("opened");
+
+    const QString auth = QStringLiteral("https://www.example.com/desktop-auth/");
+    const QString voice = QStringLiteral("https://www.example.com/voice-lobby/");
+    QTest::newRow("auth: non-ASCII path and query")
+        << authUrl << auth + QStringLiteral("\u00fc?code=\u4e2d\u6587")
+        << auth + QStringLiteral("%C3%BC?code=%E4%B8%AD%E6%96%87");
+    QTest::newRow("auth: characters a URL may not carry literally")
+        << authUrl << auth + QStringLiteral("?a=\"<>\\^`{|}")
+        << auth + QStringLiteral("?a=%22%3C%3E%5C%5E%60%7B%7C%7D");
+    QTest::newRow("auth: escapes kept as they are")
+        << authUrl << auth + QStringLiteral("?code=AB%2FCD&next=%2Fhome")
+        << auth + QStringLiteral("?code=AB%2FCD&next=%2Fhome");
+    QTest::newRow("auth: delimiters kept")
+        << authUrl << auth + QStringLiteral("?code=AB-CD&x=1;y=$2,'3'*(4)!#done")
+        << auth + QStringLiteral("?code=AB-CD&x=1;y=$2,'3'*(4)!#done");
+    QTest::newRow("auth: social launch with non-ASCII state")
+        << authUrl << QStringLiteral("https://api.example.com/api/v1/auth/social/launch?state=\u00e9")
+        << QStringLiteral("https://api.example.com/api/v1/auth/social/launch?state=%C3%A9");
+    QTest::newRow("voice: non-ASCII room")
+        << voiceUrl << voice + QStringLiteral("\u30eb\u30fc\u30e0?name=\u00c5")
+        << voice + QStringLiteral("%E3%83%AB%E3%83%BC%E3%83%A0?name=%C3%85");
+    QTest::newRow("voice: characters a URL may not carry literally")
+        << voiceUrl << voice + QStringLiteral("7?a=<b>|`c`")
+        << voice + QStringLiteral("7?a=%3Cb%3E%7C%60c%60");
+}
+
+void TestLinks::pageUrlsOpenEncoded() {
+    QFETCH(QString, command);
+    QFETCH(QString, url);
+    QFETCH(QString, opened);
+    Fixture fixture(Profile::Production);
+    const CommandResult result = fixture.call(labels::main, command, url);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(fixture.urls.opened(), QStringList{opened});
 }
 
 void TestLinks::systemErrorTextPassesThrough_data() {

@@ -24,6 +24,9 @@ public:
     void route(const QString &path, Handler handler);
     void clearRoutes() { m_routes.clear(); }
 
+    // See ScriptedHttpServer::releaseHeld().
+    int releaseHeld() { return m_server.releaseHeld(); }
+
     const QList<Request> &requests() const { return m_server.requests(); }
     int requestsTo(const QString &path) const;
     // The latest request to that path, or an empty one if none arrived.

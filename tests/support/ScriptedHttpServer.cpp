@@ -4,6 +4,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <utility>
+
 namespace quolm::test {
 
 namespace {
@@ -104,9 +106,27 @@ void ScriptedHttpServer::readRequest(QTcpSocket *socket) {
     answer(socket, scripted);
 }
 
+int ScriptedHttpServer::releaseHeld() {
+    int sent = 0;
+    const auto held = std::exchange(m_held, {});
+    for (const auto &[socket, scripted] : held) {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        Answer now = scripted;
+        now.held = false;
+        answer(socket, now);
+        ++sent;
+    }
+    return sent;
+}
+
 void ScriptedHttpServer::answer(QTcpSocket *socket, const Answer &answer) {
     if (answer.silent)
         return;
+    if (answer.held) {
+        m_held.append({QPointer<QTcpSocket>(socket), answer});
+        return;
+    }
 
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) +
                       "\r\nConnection: close\r\n";

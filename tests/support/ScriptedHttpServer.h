@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -49,6 +50,8 @@ public:
         // Sends the body, then neither ends it (no last chunk) nor closes
         // the connection: an answer that never finishes.
         bool unfinished = false;
+        // Kept back, the connection open, until releaseHeld().
+        bool held = false;
     };
 
     struct Request {
@@ -77,6 +80,11 @@ public:
     // Every request received so far, in arrival order.
     const QList<Request> &requests() const { return m_requests; }
 
+    // Sends every held answer whose connection the client still keeps open,
+    // and answers how many went out; a client that gave up on the request
+    // meanwhile gets nothing.
+    int releaseHeld();
+
 private:
     void accept();
     void readRequest(QTcpSocket *socket);
@@ -86,6 +94,7 @@ private:
     Handler m_handler;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_pending;
+    QList<QPair<QPointer<QTcpSocket>, Answer>> m_held;
 };
 
 } // namespace quolm::test

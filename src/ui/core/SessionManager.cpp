@@ -91,8 +91,13 @@ QCoro::Task<QString> SessionManager::runAttempt(QString method, FlowCallback onF
         auto approval = approveForDevelopment(flow, signal);
         co_await std::move(approval);
     } else {
-        auto opened = openPage(QUrl(flow.verificationUriComplete));
-        co_await std::move(opened);
+        try {
+            auto opened = openPage(QUrl(flow.verificationUriComplete));
+            co_await std::move(opened);
+        } catch (...) {
+            // The attempt goes on polling: the sign-in screen offers to open
+            // the page again, and says so when that fails too.
+        }
     }
     signal.throwIfAborted();
 
@@ -151,23 +156,22 @@ QCoro::Task<> SessionManager::approveForDevelopment(DeviceFlow flow, AbortSignal
 }
 
 QCoro::Task<> SessionManager::openPage(QUrl url) {
-    try {
-        if (m_openPage) {
-            auto opened = m_openPage(url);
-            co_await std::move(opened);
-        } else if (m_bridge.insideHost()) {
-            QJsonObject args;
-            args.insert(QStringLiteral("url"), url.toString());
-            auto opened = m_bridge.invoke(QStringLiteral("open_auth_url"), args);
-            co_await std::move(opened);
-        } else if (url.isValid() &&
-                   (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))) {
-            // The address comes from the server: only a web page may be
-            // handed to the desktop, never a file or another handler.
-            QDesktopServices::openUrl(url);
-        }
-    } catch (...) {
-        // The sign-in screen offers to open the page again.
+    if (m_openPage) {
+        auto opened = m_openPage(url);
+        co_await std::move(opened);
+    } else if (m_bridge.insideHost()) {
+        QJsonObject args;
+        args.insert(QStringLiteral("url"), url.toString());
+        auto opened = m_bridge.invoke(QStringLiteral("open_auth_url"), args);
+        co_await std::move(opened);
+    } else {
+        // The address comes from the server: only a web page may be handed
+        // to the desktop, never a file or another handler.
+        if (!url.isValid() ||
+            (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+            throw Failure(QStringLiteral("invalid authorization URL"));
+        if (!QDesktopServices::openUrl(url))
+            throw Failure(QStringLiteral("BROWSER_OPEN_FAILED"));
     }
 }
 

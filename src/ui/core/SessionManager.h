@@ -32,8 +32,9 @@ class SessionManager final {
 public:
     static constexpr auto developmentProfileName = "client";
     using FlowCallback = std::function<void(const DeviceFlow &)>;
-    // Opens the website's authorization page; a failure is ignored (the
-    // sign-in screen offers to reopen it).
+    // Opens the website's authorization page and raises when it cannot. The
+    // attempt goes on without the page (the sign-in screen offers to open it
+    // again); the screen's "open again" reports the failure.
     using PageOpener = std::function<QCoro::Task<>(QUrl)>;
 
     // A loopback API base runs with the development profile: the stand-in
@@ -69,8 +70,8 @@ public:
     QCoro::Task<ExchangeResult> checkLogin();
     QCoro::Task<> cancelLogin();
 
-    // The screen's "open again": the same opener as the attempt used, and
-    // like there a failure to open is ignored.
+    // The screen's "open again": the same opener as the attempt used; a
+    // failure to open is raised to the caller.
     QCoro::Task<> openVerificationPage(QUrl url) { return openPage(std::move(url)); }
 
     bool loginRunning() const { return m_attempt && !m_attempt->settled(); }

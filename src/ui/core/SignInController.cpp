@@ -113,27 +113,35 @@ QCoro::Task<> SignInController::reloadMethods() {
 }
 
 QCoro::Task<> SignInController::runPassword(QString username, QString password) {
+    SignInPasswordForm *form = m_screen.passwordForm();
     if (m_signingOut) {
-        m_screen.passwordForm()->submissionFailed({});
+        form->submissionFailed({});
         co_return;
     }
     m_signOutNotice.clear();
     resetAccountContext();
     render();
     const quint64 generation = m_api.sessionGeneration();
+    // Every way out ends the form's submission: a sign-in overtaken by a
+    // website sign-in, a cancel or a sign-out reports nothing, but the form
+    // must not stay "Signing in…" once the screen shows it again.
     try {
         auto login = m_session.authClient().passwordLogin(username, password);
         const QJsonObject user = co_await std::move(login);
-        if (generation != m_api.sessionGeneration())
+        if (generation != m_api.sessionGeneration()) {
+            form->submissionAbandoned();
             co_return;
+        }
         m_errorCode.clear();
         m_flow.reset();
-        m_screen.passwordForm()->submissionSucceeded();
+        form->submissionSucceeded();
         enterSignedIn(user);
     } catch (...) {
         const QString code = currentFailureCode();
         if (generation == m_api.sessionGeneration())
-            m_screen.passwordForm()->submissionFailed(code);
+            form->submissionFailed(code);
+        else
+            form->submissionAbandoned();
     }
 }
 
@@ -192,9 +200,19 @@ QCoro::Task<> SignInController::runCheck() {
 }
 
 QCoro::Task<> SignInController::runReopen(QString url) {
-    auto opened = m_session.openVerificationPage(QUrl(url));
-    co_await std::move(opened);
-    if (auto *recovery = m_screen.deviceBlock()->recovery())
+    std::optional<QString> failure;
+    try {
+        auto opened = m_session.openVerificationPage(QUrl(url));
+        co_await std::move(opened);
+    } catch (...) {
+        failure = currentFailureCode();
+    }
+    auto *recovery = m_screen.deviceBlock()->recovery();
+    if (!recovery)
+        co_return;
+    if (failure)
+        recovery->actionFailed(*failure);
+    else
         recovery->actionSucceeded();
 }
 

@@ -139,6 +139,11 @@ void SignInPasswordForm::submissionFailed(const QString &code) {
     retranslate();
 }
 
+void SignInPasswordForm::submissionAbandoned() {
+    m_submitting = false;
+    retranslate();
+}
+
 void SignInPasswordForm::availabilityCheckFailed() {
     m_checkFailed = true;
     retranslate();

@@ -34,6 +34,9 @@ public:
     void submissionSucceeded();
     // An empty code gets the general failure text.
     void submissionFailed(const QString &code);
+    // The sign-in was overtaken (another sign-in began, or a sign-out): the
+    // form is usable again, with nothing to report and both fields kept.
+    void submissionAbandoned();
     // A reload of the sign-in methods started from "Retry" did not answer.
     void availabilityCheckFailed();
 

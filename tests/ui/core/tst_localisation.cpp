@@ -39,6 +39,9 @@ private Q_SLOTS:
     void changingTheLanguageStoresItAndTellsTheViews();
     void localeTags_data();
     void localeTags();
+    void choosingALanguageSetsTheLocale_data();
+    void choosingALanguageSetsTheLocale();
+    void numbersFollowTheLanguage();
     void websiteLanguage();
     void panelLanguage_data();
     void panelLanguage();
@@ -216,6 +219,61 @@ void TestLocalisation::localeTags() {
     QFETCH(QString, code);
     QFETCH(QString, tag);
     QCOMPARE(LanguageList::localeTag(code), tag);
+}
+
+void TestLocalisation::choosingALanguageSetsTheLocale_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QLocale::Language>("language");
+    QTest::addColumn<QLocale::Script>("script");
+    QTest::addColumn<QLocale::Territory>("territory");
+    QTest::addColumn<QString>("january");
+    QTest::newRow("en") << "en" << QLocale::English << QLocale::LatinScript << QLocale::UnitedStates
+                        << "January";
+    QTest::newRow("zh-CN") << "zh-CN" << QLocale::Chinese << QLocale::SimplifiedHanScript << QLocale::China
+                           << QString::fromUtf8("一月");
+    QTest::newRow("zh-TW") << "zh-TW" << QLocale::Chinese << QLocale::TraditionalHanScript << QLocale::Taiwan
+                           << QString::fromUtf8("1月");
+    QTest::newRow("es") << "es" << QLocale::Spanish << QLocale::LatinScript << QLocale::Spain << "enero";
+    QTest::newRow("ja") << "ja" << QLocale::Japanese << QLocale::JapaneseScript << QLocale::Japan
+                        << QString::fromUtf8("1月");
+    QTest::newRow("ko") << "ko" << QLocale::Korean << QLocale::KoreanScript << QLocale::SouthKorea
+                        << QString::fromUtf8("1월");
+    QTest::newRow("ms") << "ms" << QLocale::Malay << QLocale::LatinScript << QLocale::Malaysia << "Januari";
+    QTest::newRow("ru") << "ru" << QLocale::Russian << QLocale::CyrillicScript << QLocale::Russia
+                        << QString::fromUtf8("января");
+    QTest::newRow("outside the list")
+        << "de" << QLocale::English << QLocale::LatinScript << QLocale::UnitedStates << "January";
+}
+
+void TestLocalisation::choosingALanguageSetsTheLocale() {
+    QFETCH(QString, code);
+    QTemporaryDir dir;
+    Preferences preferences(dir.filePath(QStringLiteral("preferences.ini")));
+    CurrentLanguage language(preferences);
+    QLocale::setDefault(QLocale::c());
+    language.change(code);
+    const QLocale locale;
+    QTEST(locale.language(), "language");
+    QTEST(locale.script(), "script");
+    QTEST(locale.territory(), "territory");
+    QTEST(locale.monthName(1), "january");
+    QCOMPARE(locale.textDirection(), Qt::LeftToRight);
+}
+
+void TestLocalisation::numbersFollowTheLanguage() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+    Preferences(path).setValue(CurrentLanguage::preferenceKey, QStringLiteral("ru"));
+    Preferences preferences(path);
+    CurrentLanguage language(preferences);
+    QLocale::setDefault(QLocale::c());
+    // The stored language applies from the start.
+    language.start();
+    QCOMPARE(QLocale().toString(1234567.5, 'f', 1), QStringLiteral("1\u00a0234\u00a0567,5"));
+    language.change(QStringLiteral("en"));
+    QCOMPARE(QLocale().toString(1234567.5, 'f', 1), QStringLiteral("1,234,567.5"));
+    language.change(QStringLiteral("ru"));
+    QCOMPARE(QLocale().toString(1234567.5, 'f', 1), QStringLiteral("1\u00a0234\u00a0567,5"));
 }
 
 void TestLocalisation::websiteLanguage() {

@@ -211,6 +211,29 @@ private Q_SLOTS:
         QCOMPARE(m_server->requestsTo("/api/v1/auth/device/token"), 1);
     }
 
+    // The attempt polls on without its page; opening it again says why not.
+    void aPageThatDoesNotOpen() {
+        makeSession(false);
+        int opens = 0;
+        m_session->setPageOpener([&opens](QUrl) -> QCoro::Task<> {
+            ++opens;
+            throw Failure(QStringLiteral("BROWSER_OPEN_FAILED"));
+            co_return;
+        });
+        int polls = 0;
+        m_server->route(QStringLiteral("/api/v1/auth/device/token"),
+                        [&polls](const Request &) { return ++polls < 2 ? jsonAnswer(202, {}) : approved(); });
+        QCOMPARE(test::awaitTask(m_session->beginLogin()), QStringLiteral("access-d"));
+        QCOMPARE(opens, 1);
+        QCOMPARE(polls, 2);
+        QCOMPARE(failureCode([&] {
+                     test::awaitTask(
+                         m_session->openVerificationPage(QUrl(QStringLiteral("https://example.com/d"))));
+                 }),
+                 QStringLiteral("BROWSER_OPEN_FAILED"));
+        QCOMPARE(opens, 2);
+    }
+
     void checkingWithoutAFlowIsRefused() {
         makeSession(false);
         QCOMPARE(failureCode([&] { test::awaitTask(m_session->checkLogin()); }),

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void initTestCase() { Theme::install(*qApp); }
     void centreFollowsState();
     void languageSelectorSwitchesTheLanguage();
+    void languageSetsTheLocaleAndLayoutDirection();
     void everyControlHasAnAccessibleName();
     void brandBarOnlyOutsideTheHost_data();
     void brandBarOnlyOutsideTheHost();
@@ -169,6 +170,24 @@ void TestSignInScreen::languageSelectorSwitchesTheLanguage() {
     // A change made elsewhere (settings) moves the selector too.
     s.language.change(QStringLiteral("ja"));
     QCOMPARE(box->currentData().toString(), QStringLiteral("ja"));
+}
+
+void TestSignInScreen::languageSetsTheLocaleAndLayoutDirection() {
+    Screen s;
+    auto *box = s.find<QComboBox>("signInLanguage");
+    // Whatever direction the process had, the chosen language decides it;
+    // all eight read left to right.
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    QTRY_COMPARE(s.screen->layoutDirection(), Qt::RightToLeft);
+
+    const int russian = box->findData(QStringLiteral("ru"));
+    box->setCurrentIndex(russian);
+    Q_EMIT box->activated(russian);
+    QCOMPARE(QLocale().language(), QLocale::Russian);
+    QCOMPARE(QLocale().territory(), QLocale::Russia);
+    QCOMPARE(QLocale().toString(1234.5, 'f', 1), QStringLiteral("1\u00a0234,5"));
+    QTRY_COMPARE(s.screen->layoutDirection(), Qt::LeftToRight);
+    QCOMPARE(s.find<QLineEdit>("signInAccount")->layoutDirection(), Qt::LeftToRight);
 }
 
 void TestSignInScreen::everyControlHasAnAccessibleName() {

@@ -3,6 +3,9 @@
 #include "ui/core/Preferences.h"
 #include "ui/core/i18n/LanguageList.h"
 
+#include <QGuiApplication>
+#include <QLocale>
+
 namespace quolm::ui {
 
 CurrentLanguage::CurrentLanguage(Preferences &preferences, QString dictionaryDirectory, QObject *parent)
@@ -29,6 +32,11 @@ void CurrentLanguage::apply(const QString &code) {
     m_preferences.setValue(preferenceKey, resolved);
     if (resolved != m_translator.language())
         m_translator = Translator(Dictionary::load(resolved, m_directory));
+    // Numbers and dates that widgets format themselves, and the direction of
+    // every layout, follow the interface language, never the system's.
+    const QLocale locale = LanguageList::locale(resolved);
+    QLocale::setDefault(locale);
+    QGuiApplication::setLayoutDirection(locale.textDirection());
     const bool moved = resolved != m_code;
     m_code = resolved;
     if (moved)

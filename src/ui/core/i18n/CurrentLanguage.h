@@ -12,7 +12,8 @@ class Preferences;
 
 // The interface language of this device. It is read once at start, stored
 // under "quolm_raruri_language" on every change, and never taken from the
-// operating system.
+// operating system. The process's default locale and layout direction follow
+// it.
 class CurrentLanguage final : public QObject {
     Q_OBJECT
 public:

@@ -44,6 +44,10 @@ QString LanguageList::localeTag(const QString &code) {
     return QStringLiteral("en-US");
 }
 
+QLocale LanguageList::locale(const QString &code) {
+    return QLocale(localeTag(code));
+}
+
 QString LanguageList::websiteLanguage(const QString &code) {
     if (code == QLatin1String("zh-CN"))
         return QStringLiteral("zh-hans");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 
 namespace quolm::ui {
@@ -20,6 +21,8 @@ public:
     // A stored or requested code outside the list means English.
     static QString resolve(const QString &code);
     static QString localeTag(const QString &code);
+    // The locale of the tag above, for numbers, dates and layout direction.
+    static QLocale locale(const QString &code);
     // The language's own name; empty for a code outside the list.
     static QString label(const QString &code);
     // The website's `lang` parameter spells the two Chinese scripts its own way.

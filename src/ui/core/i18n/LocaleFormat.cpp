@@ -61,7 +61,7 @@ int fractionDigits(double rounded, bool noMinorUnit) {
 
 LocaleFormat::LocaleFormat(const QString &languageCode)
     : m_language(LanguageList::resolve(languageCode))
-    , m_locale(LanguageList::localeTag(m_language)) {}
+    , m_locale(LanguageList::locale(m_language)) {}
 
 QString LocaleFormat::date(const QDateTime &moment) const {
     if (!moment.isValid())
