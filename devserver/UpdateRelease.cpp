@@ -15,12 +15,13 @@ namespace quolm::devserver {
 
 namespace {
 
-constexpr std::array<std::pair<UpdateRelease::Mode, const char *>, 6> modeNames{{
+constexpr std::array<std::pair<UpdateRelease::Mode, const char *>, 7> modeNames{{
     {UpdateRelease::Mode::Good, "good"},
     {UpdateRelease::Mode::OtherKey, "other-key"},
     {UpdateRelease::Mode::TruncatedSignature, "truncated-signature"},
     {UpdateRelease::Mode::UnreachableUrl, "unreachable-url"},
     {UpdateRelease::Mode::NoPlatform, "no-platform"},
+    {UpdateRelease::Mode::Relabelled, "relabelled"},
     {UpdateRelease::Mode::None, "none"},
 }};
 
@@ -77,10 +78,11 @@ bool UpdateRelease::load(const QString &folder, QString *error) {
         return fail(error, QStringLiteral("%1 must hold a JSON object").arg(manifestPath));
     const QJsonObject manifest = document.object();
 
-    const std::optional<UpdateVersion> version =
-        UpdateVersion::parse(manifest.value(QLatin1String("version")).toString());
+    const std::optional<updater::SemanticVersion> version =
+        updater::SemanticVersion::tryParse(manifest.value(QLatin1String("version")).toString());
     if (!version)
-        return fail(error, QStringLiteral("%1: \"version\" must be dot-separated numbers").arg(manifestPath));
+        return fail(error, QStringLiteral("%1: \"version\" must be a version such as 0.4.4 or 1.0.0-rc.1")
+                               .arg(manifestPath));
     const QString platform = manifest.value(QLatin1String("platform")).toString();
     static const QRegularExpression platformPattern(QStringLiteral("^[a-z0-9_]+-[a-z0-9_]+$"));
     if (!platformPattern.match(platform).hasMatch())
@@ -135,6 +137,16 @@ bool UpdateRelease::load(const QString &folder, QString *error) {
     m_otherKeySignature = otherKeySignature;
     m_mode = Mode::Good;
     return true;
+}
+
+updater::SemanticVersion UpdateRelease::offeredVersion() const {
+    if (m_mode != Mode::Relabelled)
+        return *m_version;
+    // The archive stays what it was signed as; only the label moves on.
+    return updater::SemanticVersion::parse(QStringLiteral("%1.%2.%3")
+                                               .arg(m_version->major())
+                                               .arg(m_version->minor())
+                                               .arg(m_version->patch() + 1));
 }
 
 QString UpdateRelease::archivePath() const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UpdateVersion.h"
+#include "native/updater/SemanticVersion.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -19,6 +19,9 @@ namespace quolm::devserver {
 //
 // and the mode /dev/updates/mode picks: the honest offer, or one of the ways
 // an update can be wrong that the client must refuse.
+//
+// Versions follow the updater's grammar (SemanticVersion): 0.4.4,
+// 1.0.0-rc.1, 0.4.4+build.7.
 class UpdateRelease final {
 public:
     enum class Mode {
@@ -27,6 +30,7 @@ public:
         TruncatedSignature, // the signature cut in half
         UnreachableUrl,     // a download address nothing listens on
         NoPlatform,         // a record without the requested platform
+        Relabelled,         // the archive and its signature offered as the next patch version
         None,               // no update: 204
     };
     static std::optional<Mode> modeFromName(const QString &name);
@@ -37,7 +41,11 @@ public:
     bool load(const QString &folder, QString *error = nullptr);
     bool configured() const { return m_version.has_value(); }
 
-    const UpdateVersion &version() const { return *m_version; }
+    // The version the archive was released and signed as.
+    const updater::SemanticVersion &version() const { return *m_version; }
+    // The version the offer carries: the release's own, or in Relabelled
+    // mode the next patch version (0.4.4 offered as 0.4.5).
+    updater::SemanticVersion offeredVersion() const;
     const QString &platform() const { return m_platform; }
     const QString &notes() const { return m_notes; }
     const QDateTime &publishedAt() const { return m_publishedAt; }
@@ -53,7 +61,7 @@ public:
 
 private:
     QString m_folder;
-    std::optional<UpdateVersion> m_version;
+    std::optional<updater::SemanticVersion> m_version;
     QString m_platform;
     QString m_notes;
     QDateTime m_publishedAt;

@@ -57,13 +57,14 @@ void UpdateRoutes::registerRoutes(QHttpServer &server) {
 }
 
 QHttpServerResponse UpdateRoutes::check(const QString &currentVersion) const {
-    const std::optional<UpdateVersion> current = UpdateVersion::parse(currentVersion);
+    const std::optional<updater::SemanticVersion> current =
+        updater::SemanticVersion::tryParse(currentVersion);
     if (!current)
         return error(QStringLiteral("INVALID_VERSION"), StatusCode::BadRequest,
-                     QStringLiteral("the current version must be dot-separated numbers, e.g. 0.4.3"));
+                     QStringLiteral("the current version must be a version such as 0.4.3 or 1.0.0-rc.1"));
     if (!m_release.configured() || m_release.mode() == UpdateRelease::Mode::None)
         return noUpdate();
-    if (current->compare(m_release.version()) >= 0)
+    if (*current >= m_release.offeredVersion())
         return noUpdate();
     return json(record());
 }
@@ -97,7 +98,7 @@ QJsonObject UpdateRoutes::record() const {
                                                                   : QStringLiteral("windows-x86_64");
 
     return {
-        {QStringLiteral("version"), m_release.version().toString()},
+        {QStringLiteral("version"), m_release.offeredVersion().toString()},
         {QStringLiteral("notes"), m_release.notes()},
         {QStringLiteral("pub_date"), m_release.publishedAt().toString(Qt::ISODate)},
         {QStringLiteral("platforms"),

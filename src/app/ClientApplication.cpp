@@ -143,6 +143,9 @@ std::unique_ptr<Updater> ClientApplication::makeUpdater(const host::HostConfig &
     updater::DesktopUpdaterSetup setup;
     setup.endpointTemplate = config.updateEndpointTemplate;
     setup.publicKey = config.updatePublicKey;
+    // With an origin that is not loopback the updater refuses this key and
+    // says so in the log at start-up.
+    setup.developmentPublicKey = config.developmentUpdatePublicKey;
     setup.runningVersion = config.version;
     // Plain http is admitted only when this origin is a loopback one: the
     // development profile's stand-in services; a production origin admits

@@ -53,6 +53,7 @@ HostConfig HostConfig::fromBuild() {
     config.voiceOrigin = QUrl(QString::fromUtf8(build::voiceOrigin));
     config.updateEndpointTemplate = QString::fromUtf8(build::updateEndpointTemplate);
     config.updatePublicKey = QString::fromUtf8(build::updatePublicKey);
+    config.developmentUpdatePublicKey = QString::fromUtf8(build::developmentUpdatePublicKey);
     config.notificationSmokeFlagPath = defaultNotificationSmokeFlagPath(config.identifier);
     return config;
 }

@@ -21,6 +21,9 @@ struct HostConfig {
     QUrl voiceOrigin;
     QString updateEndpointTemplate;
     QString updatePublicKey;
+    // The stand-in update service's key, which only a loopback core API
+    // origin may trust.
+    QString developmentUpdatePublicKey;
 
     // When this file exists at start-up a test notification is posted.
     QString notificationSmokeFlagPath;

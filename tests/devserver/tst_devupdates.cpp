@@ -161,11 +161,13 @@ void TstDevUpdates::answerDependsOnCurrentVersion_data() {
     QTest::newRow("a newer version") << "0.5.0" << 204;
     // Numbers, not text: "0.4.10" sorts before "0.4.4" as a string.
     QTest::newRow("newer by a two-digit component") << "0.4.10" << 204;
-    QTest::newRow("same with a fourth component") << "0.4.4.0" << 204;
-    QTest::newRow("newer major, fewer components") << "1.0" << 204;
+    QTest::newRow("newer major") << "1.0.0" << 204;
+    // The updater's precedence: build metadata does not count, a
+    // pre-release comes before its release.
+    QTest::newRow("the offered version with build metadata") << "0.4.4+build.7" << 204;
+    QTest::newRow("a pre-release of the offered version") << "0.4.4-rc.1" << 200;
     QTest::newRow("the running release") << "0.4.3" << 200;
     QTest::newRow("older by a two-digit component") << "0.3.99" << 200;
-    QTest::newRow("older, fewer components") << "0.4" << 200;
 }
 
 void TstDevUpdates::answerDependsOnCurrentVersion() {
@@ -197,8 +199,11 @@ void TstDevUpdates::recordCarriesPlatformUrlAndSignatureAsServed() {
 }
 
 void TstDevUpdates::malformedCurrentVersionIsRefused() {
+    // What the updater would not read either: the service and the client
+    // share one version grammar.
     for (const QString &version : {QStringLiteral("latest"), QStringLiteral("0.4.x"), QStringLiteral("0..4"),
-                                   QStringLiteral("-1.0")}) {
+                                   QStringLiteral("-1.0"), QStringLiteral("0.4"), QStringLiteral("0.4.4.0"),
+                                   QStringLiteral("00.4.4"), QStringLiteral("0.4.4-rc.01")}) {
         const HttpAnswer answer = check(version);
         QCOMPARE(answer.status, 400);
         QCOMPARE(answer.json().value("error").toString(), QStringLiteral("INVALID_VERSION"));
@@ -256,6 +261,7 @@ void TstDevUpdates::modeChangesTheAnswer_data() {
     QTest::newRow("truncated-signature") << "truncated-signature";
     QTest::newRow("unreachable-url") << "unreachable-url";
     QTest::newRow("no-platform") << "no-platform";
+    QTest::newRow("relabelled") << "relabelled";
     QTest::newRow("none") << "none";
 }
 
@@ -273,7 +279,9 @@ void TstDevUpdates::modeChangesTheAnswer() {
         return;
     }
     QCOMPARE(answer.status, 200);
-    QCOMPARE(answer.json().value("version").toString(), QStringLiteral("0.4.4"));
+    // Relabelled: the 0.4.4 archive and its signature offered as 0.4.5.
+    QCOMPARE(answer.json().value("version").toString(),
+             mode == QLatin1String("relabelled") ? QStringLiteral("0.4.5") : QStringLiteral("0.4.4"));
     const QJsonObject offered = platforms(answer);
     if (mode == QLatin1String("no-platform")) {
         QVERIFY(!offered.contains("linux-x86_64"));
@@ -284,7 +292,7 @@ void TstDevUpdates::modeChangesTheAnswer() {
     const QByteArray signature = entry.value("signature").toString().toUtf8();
     const QUrl url(entry.value("url").toString());
 
-    if (mode == QLatin1String("good")) {
+    if (mode == QLatin1String("good") || mode == QLatin1String("relabelled")) {
         QCOMPARE(signature, goodSignature);
         QCOMPARE(url.toString(), goodUrl);
     } else if (mode == QLatin1String("other-key")) {
@@ -359,8 +367,8 @@ void TstDevUpdates::brokenReleaseFolderIsRefused_data() {
 
     QTest::newRow("no release.json") << QByteArray() << true << true << "release.json";
     QTest::newRow("not JSON") << QByteArray("version=0.4.4") << true << true << "JSON object";
-    QTest::newRow("version not numbers")
-        << manifest("0.4.4-beta", archiveName) << true << true << "\"version\"";
+    QTest::newRow("version not a release version")
+        << manifest("0.4.4.0", archiveName) << true << true << "\"version\"";
     QTest::newRow("archive outside the folder")
         << manifest("0.4.4", "../" + archiveName) << true << true << "\"archive\"";
     QTest::newRow("archive missing") << manifest("0.4.4", archiveName) << false << true << "missing";

@@ -1,6 +1,8 @@
 // scripts/install-bundle on small bundle archives in a temporary home: the
 // version folder, the current link, the launcher and the desktop entry, and
-// the archives it must refuse before unpacking anything.
+// the archives it must refuse, by the same rules as the updater's installer.
+
+#include "native/updater/SemanticVersion.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +23,7 @@ struct Member {
     QByteArray name;
     QByteArray content;
     int mode = 0644;
-    char type = '0'; // '0' file, '5' folder, '2' symbolic link
+    char type = '0'; // '0' file, '5' folder, '2' symbolic link, '1' hard link, '6' pipe
     QByteArray linkTarget;
 };
 
@@ -110,6 +112,9 @@ private Q_SLOTS:
     void versionArgumentNamesTheFolder();
     void refusesUnsafeArchives_data();
     void refusesUnsafeArchives();
+    void linksInsideTheBundleInstall();
+    void versionArgumentFollowsTheUpdaterGrammar_data();
+    void versionArgumentFollowsTheUpdaterGrammar();
 
 private:
     QString writeArchive(const QString &name, const QList<Member> &members);
@@ -205,8 +210,8 @@ void TstInstallBundle::versionArgumentNamesTheFolder() {
     QCOMPARE(QDir(otherRoot).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
 
-    QCOMPARE(install({QStringLiteral("--root"), otherRoot, archive, QStringLiteral("7.1")}), 0);
-    QCOMPARE(linkText(otherRoot + QStringLiteral("/current")), QStringLiteral("7.1"));
+    QCOMPARE(install({QStringLiteral("--root"), otherRoot, archive, QStringLiteral("7.1.0")}), 0);
+    QCOMPARE(linkText(otherRoot + QStringLiteral("/current")), QStringLiteral("7.1.0"));
     QCOMPARE(linkText(launcher()), otherRoot + QStringLiteral("/current/bin/quolm-raruri"));
 }
 
@@ -231,7 +236,20 @@ void TstInstallBundle::refusesUnsafeArchives_data() {
 
     QList<Member> link = bundle("1.0.0");
     link.prepend({"share", {}, 0777, '2', "../.."});
-    QTest::newRow("symbolic link") << link << QStringList() << "other than files and folders";
+    QTest::newRow("link leading outside") << link << QStringList() << "leads outside the bundle folder";
+
+    QList<Member> lateLink = bundle("1.0.0");
+    lateLink.append({"share/up", {}, 0777, '2', "../../../.."});
+    QTest::newRow("link leading outside, last member")
+        << lateLink << QStringList() << "leads outside the bundle folder";
+
+    QList<Member> absoluteLink = bundle("1.0.0");
+    absoluteLink.append({"share/etc", {}, 0777, '2', "/etc"});
+    QTest::newRow("absolute link") << absoluteLink << QStringList() << "is absolute";
+
+    QList<Member> pipe = bundle("1.0.0");
+    pipe.append({"share/pipe", {}, 0644, '6', {}});
+    QTest::newRow("named pipe") << pipe << QStringList() << "other than files, folders and links";
 
     QList<Member> noClient = bundle("1.0.0");
     noClient.removeAt(1);
@@ -256,6 +274,46 @@ void TstInstallBundle::refusesUnsafeArchives() {
     QVERIFY(!QFileInfo::exists(launcher()));
     QCOMPARE(QDir(root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(!QFileInfo::exists(m_home->filePath(QStringLiteral(".local/opt/escaped"))));
+}
+
+void TstInstallBundle::linksInsideTheBundleInstall() {
+    // As the updater's installer allows: links that stay inside the version
+    // folder, and hard links between members.
+    QList<Member> members = bundle("2.0.0");
+    members.append({"share/quolm/", {}, 0755, '5', {}});
+    members.append({"share/quolm/notes.txt", "notes", 0644, '0', {}});
+    members.append({"bin/notes", {}, 0777, '2', "../share/quolm/notes.txt"});
+    members.append({"share/quolm/same-notes.txt", {}, 0644, '1', "share/quolm/notes.txt"});
+    QCOMPARE(install({writeArchive(QStringLiteral("links.tar.gz"), members)}), 0);
+    QCOMPARE(linkText(root() + QStringLiteral("/2.0.0/bin/notes")),
+             QStringLiteral("../share/quolm/notes.txt"));
+    QFile same(root() + QStringLiteral("/current/share/quolm/same-notes.txt"));
+    QVERIFY(same.open(QIODevice::ReadOnly));
+    QCOMPARE(same.readAll(), QByteArray("notes"));
+}
+
+void TstInstallBundle::versionArgumentFollowsTheUpdaterGrammar_data() {
+    QTest::addColumn<QString>("version");
+    for (const char *version : {"0.4.4", "1.0.0-rc.1", "0.4.4+build.7", "1.0.0--", "18446744073709551615.0.0",
+                                "7.1", "0.4.4.0", "00.4.4", "0.4.4-rc.01", "0.4.4+a+b", "0.4.4-",
+                                "1.0.0-18446744073709551616", "18446744073709551616.0.0"})
+        QTest::newRow(version) << QString::fromLatin1(version);
+    QTest::newRow("64 characters") << QStringLiteral("1.0.0-") + QString(58, u'a');
+    QTest::newRow("65 characters") << QStringLiteral("1.0.0-") + QString(59, u'a');
+}
+
+void TstInstallBundle::versionArgumentFollowsTheUpdaterGrammar() {
+    QFETCH(QString, version);
+    // A folder the script makes is one the updater can read as a version,
+    // and the other way round.
+    const bool valid = quolm::updater::SemanticVersion::tryParse(version).has_value();
+    const QString archive = writeArchive(QStringLiteral("bundle.tar.gz"), bundle("ignored"));
+    const int status = install({archive, version});
+    QVERIFY2((status == 0) == valid, m_output.constData());
+    if (valid)
+        QCOMPARE(linkText(root() + QStringLiteral("/current")), version);
+    else
+        QVERIFY2(m_output.contains("is not a version"), m_output.constData());
 }
 
 QTEST_GUILESS_MAIN(TstInstallBundle)

@@ -178,6 +178,9 @@ void TestUpdateEndToEnd::refusesABadlySignedRelease_data() {
         << QByteArray("unreachable-url") << QByteArray("download failed: UPDATE_DOWNLOAD_FAILED");
     QTest::newRow("no entry for this platform")
         << QByteArray("no-platform") << QByteArray("check failed: UPDATE_PLATFORM_MISSING");
+    // The signed 0.4.4 archive offered as 0.4.5: its signature names 0.4.4.
+    QTest::newRow("older signed release under a newer version")
+        << QByteArray("relabelled") << QByteArray("download failed: UPDATE_RELEASE_MISMATCH");
 }
 
 void TestUpdateEndToEnd::refusesABadlySignedRelease() {
@@ -189,6 +192,7 @@ void TestUpdateEndToEnd::refusesABadlySignedRelease() {
     QVERIFY2(out.contains("(0.4.3 stays in use)"), out.constData());
     QCOMPARE(currentTarget(), QStringLiteral("0.4.3"));
     QVERIFY(!QFileInfo::exists(m_root + QStringLiteral("/0.4.4")));
+    QVERIFY(!QFileInfo::exists(m_root + QStringLiteral("/0.4.5")));
     // Nothing that failed its check is kept.
     QVERIFY2(downloads().isEmpty(), qPrintable(downloads().join(QLatin1Char(' '))));
 }

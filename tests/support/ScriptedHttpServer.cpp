@@ -147,6 +147,16 @@ void ScriptedHttpServer::answer(QTcpSocket *socket, const Answer &answer) {
     socket->write(head);
     if (answer.silentAfterHead)
         return;
+    if (answer.endless) {
+        const QByteArray piece = answer.body.isEmpty() ? QByteArray(chunkBytes, 'x') : answer.body;
+        const QByteArray framed = answer.framing == Framing::Chunked
+                                      ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n"
+                                      : piece;
+        connect(socket, &QTcpSocket::bytesWritten, this,
+                [this, socket, framed] { sendEndless(socket, framed); });
+        sendEndless(socket, framed);
+        return;
+    }
 
     if (answer.framing == Framing::Chunked) {
         for (qsizetype at = 0; at < answer.body.size(); at += chunkBytes) {
@@ -162,6 +172,18 @@ void ScriptedHttpServer::answer(QTcpSocket *socket, const Answer &answer) {
             return;
     }
     socket->disconnectFromHost();
+}
+
+void ScriptedHttpServer::sendEndless(QTcpSocket *socket, const QByteArray &piece) {
+    // A little ahead of the client only: what it never reads is never sent.
+    while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < chunkBytes) {
+        if (m_endlessBytes >= endlessLimitBytes) {
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(piece);
+        m_endlessBytes += piece.size();
+    }
 }
 
 } // namespace quolm::test

@@ -52,7 +52,13 @@ public:
         bool unfinished = false;
         // Kept back, the connection open, until releaseHeld().
         bool held = false;
+        // Sends the head, then body over and over, as fast as the client
+        // reads, until the client goes away or endlessLimitBytes were sent.
+        bool endless = false;
     };
+
+    // Where an endless answer stops by itself.
+    static constexpr qint64 endlessLimitBytes = 64 * 1024 * 1024;
 
     struct Request {
         QByteArray method;
@@ -79,6 +85,8 @@ public:
 
     // Every request received so far, in arrival order.
     const QList<Request> &requests() const { return m_requests; }
+    // The body bytes endless answers have written so far.
+    qint64 endlessBytesSent() const { return m_endlessBytes; }
 
     // Sends every held answer whose connection the client still keeps open,
     // and answers how many went out; a client that gave up on the request
@@ -89,12 +97,14 @@ private:
     void accept();
     void readRequest(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Answer &answer);
+    void sendEndless(QTcpSocket *socket, const QByteArray &piece);
 
     QTcpServer *m_tcp = nullptr;
     Handler m_handler;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_pending;
     QList<QPair<QPointer<QTcpSocket>, Answer>> m_held;
+    qint64 m_endlessBytes = 0;
 };
 
 } // namespace quolm::test

@@ -2,14 +2,21 @@
 // checks signatures, in the minisign format the client's updater verifies.
 //
 //   quolm-sign keygen --public <file.pub> --secret <file.key> [--configured <file>] [--force]
-//   quolm-sign sign --secret <file.key> [--trusted-comment <text>] [--legacy] <file>
-//   quolm-sign verify --public <file.pub | configured form> [--signature <file.minisig>] <file>
+//   quolm-sign sign --secret <file.key> --version <version> [--legacy] <file>
+//   quolm-sign verify --public <file.pub | configured form> [--signature <file.minisig>] [--version
+//   <version>] <file>
+//
+// A signature's trusted comment names the release it was made for
+// ("timestamp:<unix seconds> version:<version> file:<file name>"); the client
+// installs a verified archive only when both match the release record.
 
 #include "common/Clock.h"
 #include "common/Failure.h"
 #include "native/updater/MinisignPublicKey.h"
 #include "native/updater/MinisignSecretKey.h"
 #include "native/updater/MinisignSigner.h"
+#include "native/updater/ReleaseComment.h"
+#include "native/updater/SemanticVersion.h"
 #include "native/updater/SignatureVerifier.h"
 
 #include <QCommandLineParser>
@@ -37,12 +44,12 @@ QTextStream &err() {
 }
 
 int usage(const QString &problem) {
-    err()
-        << "quolm-sign: " << problem << "\n"
-        << "usage:\n"
-        << "  quolm-sign keygen --public <file.pub> --secret <file.key> [--configured <file>] [--force]\n"
-        << "  quolm-sign sign --secret <file.key> [--trusted-comment <text>] [--legacy] <file>\n"
-        << "  quolm-sign verify --public <file.pub | configured form> [--signature <file.minisig>] <file>\n";
+    err() << "quolm-sign: " << problem << "\n"
+          << "usage:\n"
+          << "  quolm-sign keygen --public <file.pub> --secret <file.key> [--configured <file>] [--force]\n"
+          << "  quolm-sign sign --secret <file.key> --version <version> [--legacy] <file>\n"
+          << "  quolm-sign verify --public <file.pub | configured form> [--signature <file.minisig>] "
+             "[--version <version>] <file>\n";
     return exitUsage;
 }
 
@@ -86,13 +93,14 @@ int keygen(const QCommandLineParser &parser) {
 }
 
 int sign(const QCommandLineParser &parser) {
-    if (!parser.isSet("secret") || parser.positionalArguments().size() != 1)
-        return usage(QStringLiteral("sign needs --secret and exactly one file"));
+    if (!parser.isSet("secret") || !parser.isSet("version") || parser.positionalArguments().size() != 1)
+        return usage(QStringLiteral("sign needs --secret, --version and exactly one file"));
     const QString path = parser.positionalArguments().first();
+    // The version as the client reads it, written as given.
+    const QString version = SemanticVersion::parse(parser.value("version")).toString();
     const MinisignSecretKey key = MinisignSecretKey::parse(readFile(parser.value("secret")));
-    const QString comment = parser.isSet("trusted-comment")
-                                ? parser.value("trusted-comment")
-                                : MinisignSigner::defaultTrustedComment(path, SystemClock::instance());
+    const QString comment =
+        ReleaseComment::compose(version, QFileInfo(path).fileName(), SystemClock::instance().nowMs() / 1000);
     const auto algorithm = parser.isSet("legacy") ? MinisignSignature::Algorithm::Plain
                                                   : MinisignSignature::Algorithm::Prehashed;
     const MinisignSignature signature = MinisignSigner(key).signFile(path, comment, algorithm);
@@ -118,6 +126,9 @@ int verify(const QCommandLineParser &parser) {
         const auto key = MinisignPublicKey::parse(keyText);
         const auto signature = MinisignSignature::parse(readFile(signaturePath));
         const QString trusted = SignatureVerifier(key).verifyFile(path, signature);
+        // With --version: the check the client makes against its release record.
+        if (parser.isSet("version"))
+            ReleaseComment::requireRelease(trusted, parser.value("version"), QFileInfo(path).fileName());
         out() << "signature verified with key " << key.keyIdHex() << "\ntrusted comment: " << trusted << "\n";
         return 0;
     } catch (...) {
@@ -141,7 +152,7 @@ int main(int argc, char *argv[]) {
         {"secret", "Secret key file.", "file"},
         {"configured", "File for the Base64 form of the public key (QUOLM_UPDATE_PUBLIC_KEY).", "file"},
         {"force", "Replace existing key files."},
-        {"trusted-comment", "Trusted comment of the signature.", "text"},
+        {"version", "Version of the release the file belongs to.", "version"},
         {"legacy", "Sign the whole file (\"Ed\") instead of its BLAKE2b-512 hash (\"ED\")."},
         {"signature", "Signature file (default: <file>.minisig).", "file"},
     });

@@ -3,14 +3,14 @@
 #include "common/Failure.h"
 #include "native/updater/BundleLayout.h"
 
+#include "native/updater/SemanticVersion.h"
+
 #include <QCoroProcess>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QVersionNumber>
 
 #include <cerrno>
 #include <cstdio>
@@ -95,13 +95,34 @@ QString randomSuffix() {
     return QString::number(QRandomGenerator::system()->generate64(), 36);
 }
 
+// tar from the system's own folders, never from the caller's PATH, with an
+// environment of its own: neither a program planted earlier in PATH nor
+// TAR_OPTIONS changes what unpacks the update. gzip, which tar starts for
+// -z, comes from the same folders.
+QString systemTar() {
+    for (const char *candidate : {"/usr/bin/tar", "/bin/tar"}) {
+        const QFileInfo tar(QString::fromLatin1(candidate));
+        if (tar.isFile() && tar.isExecutable())
+            return tar.filePath();
+    }
+    return {};
+}
+
+QProcessEnvironment tarEnvironment() {
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    return environment;
+}
+
 // Runs tar with an argument list (no shell) and answers its standard output,
 // or none when it could not run, failed or outlived timeout.
 QCoro::Task<std::optional<QByteArray>> runTar(QStringList arguments, std::chrono::milliseconds timeout) {
-    const QString tar = QStandardPaths::findExecutable(QStringLiteral("tar"));
+    const QString tar = systemTar();
     if (tar.isEmpty())
         co_return std::nullopt;
     QProcess process;
+    process.setProcessEnvironment(tarEnvironment());
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::SeparateChannels);
     const bool started = co_await qCoro(process).start(tar, arguments, QIODevice::ReadOnly);
@@ -126,22 +147,69 @@ bool renameExchange(const QString &from, const QString &to) {
 // The version folders to remove once `current` leads to the new version:
 // those older than the running one, which no process uses any more.
 void pruneOlderThan(const QString &root, const QString &running, const QStringList &keep) {
-    const QVersionNumber runningNumber = QVersionNumber::fromString(running);
+    const std::optional<SemanticVersion> runningVersion = SemanticVersion::tryParse(running);
+    if (!runningVersion)
+        return;
     const QFileInfoList entries =
         QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QFileInfo &entry : entries) {
         const QString name = entry.fileName();
-        if (!BundleLayout::isVersionName(name) || keep.contains(name))
+        const std::optional<SemanticVersion> version = SemanticVersion::tryParse(name);
+        if (!version || keep.contains(name))
             continue;
-        if (QVersionNumber::fromString(name) < runningNumber)
+        if (*version < *runningVersion)
             QDir(entry.filePath()).removeRecursively();
     }
 }
 
+// Flushes every folder and file below (and including) folder to disk. Links
+// are not opened; their folder's flush covers them.
+bool syncTree(const QString &folder, const BundleInstaller::Sync &sync) {
+    std::error_code error;
+    const fs::path root(QFile::encodeName(folder).toStdString());
+    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+        const fs::file_status status = it->symlink_status(error);
+        if (error)
+            return false;
+        if ((fs::is_regular_file(status) || fs::is_directory(status)) &&
+            !sync(QFile::decodeName(QByteArray::fromStdString(it->path().string()))))
+            return false;
+    }
+    return !error && sync(folder);
+}
+
+const QString stagingPrefix = QStringLiteral(".staging-");
+const QString linkPrefix = QStringLiteral(".current-");
+
 } // namespace
 
+bool BundleInstaller::syncToDisk(const QString &path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+void BundleInstaller::sweepLeftovers(const BundleLocation &location) {
+    if (!location.isBundle())
+        return;
+    const QDir root(location.root);
+    const QFileInfoList entries = root.entryInfoList({stagingPrefix + u'*', linkPrefix + u'*'},
+                                                     QDir::AllEntries | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        // Only what the installer makes: staging folders and fresh links.
+        if (entry.fileName().startsWith(stagingPrefix) && entry.isDir() && !entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+        else if (entry.fileName().startsWith(linkPrefix) && entry.isSymLink())
+            QFile::remove(entry.filePath());
+    }
+}
+
 BundleInstaller::BundleInstaller(BundleLocation location)
-    : m_location(std::move(location)) {}
+    : m_location(std::move(location))
+    , m_sync(&BundleInstaller::syncToDisk) {}
 
 QCoro::Task<QString> BundleInstaller::install(QString archivePath, QString version) {
     if (!m_location.isBundle())
@@ -170,7 +238,7 @@ QCoro::Task<QString> BundleInstaller::install(QString archivePath, QString versi
     const QDir root(m_location.root);
     // Beside the versions, so the final move is a rename on one file system;
     // removed with everything in it on every way out but success.
-    QTemporaryDir staging(root.filePath(QStringLiteral(".staging-%1-XXXXXX").arg(version)));
+    QTemporaryDir staging(root.filePath(stagingPrefix + version + QStringLiteral("-XXXXXX")));
     if (!staging.isValid())
         throw Failure(installFailed);
     QFile::setPermissions(staging.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
@@ -192,6 +260,10 @@ QCoro::Task<QString> BundleInstaller::install(QString archivePath, QString versi
     const QFileInfo executable(QDir(staging.path()).filePath(BundleLayout::executableInVersion()));
     if (!executable.isFile() || !executable.isExecutable())
         throw Failure(invalid);
+    // Everything unpacked reaches the disk before any name leads to it: after
+    // a power loss `current` never leads to half-written files.
+    if (!syncTree(staging.path(), m_sync))
+        throw Failure(installFailed);
 
     // Into place. A folder of this version left by an earlier attempt is
     // swapped out in one step, so the name never goes missing; the old
@@ -212,12 +284,14 @@ QCoro::Task<QString> BundleInstaller::install(QString archivePath, QString versi
     if (!replacing)
         staging.setAutoRemove(false);
 
-    // Switch `current`: a fresh relative link renamed over the old one.
+    // Switch `current`: a fresh relative link renamed over the old one, once
+    // the new folder's own name is on disk too.
     const QString currentPath = root.filePath(BundleLayout::currentLinkName());
     const QString previous = QFileInfo(QFileInfo(currentPath).canonicalFilePath()).fileName();
-    const QString linkPath = root.filePath(QStringLiteral(".current-") + randomSuffix());
-    const bool linked =
-        ::symlink(QFile::encodeName(version).constData(), QFile::encodeName(linkPath).constData()) == 0;
+    const QString linkPath = root.filePath(linkPrefix + randomSuffix());
+    const bool placedOnDisk = m_sync(m_location.root);
+    const bool linked = placedOnDisk && ::symlink(QFile::encodeName(version).constData(),
+                                                  QFile::encodeName(linkPath).constData()) == 0;
     if (!linked ||
         ::rename(QFile::encodeName(linkPath).constData(), QFile::encodeName(currentPath).constData()) != 0) {
         if (linked)
@@ -232,6 +306,9 @@ QCoro::Task<QString> BundleInstaller::install(QString archivePath, QString versi
         throw Failure(installFailed);
     }
 
+    // The switch itself is durable once the root is flushed again; until
+    // then a power loss leaves `current` on the old version, whole.
+    m_sync(m_location.root);
     pruneOlderThan(m_location.root, m_location.version, {version, m_location.version, previous});
     co_return versionPath;
 }

@@ -1,8 +1,9 @@
 #include "native/updater/BundleLayout.h"
 
+#include "native/updater/SemanticVersion.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace quolm::updater {
 
@@ -17,9 +18,7 @@ BundleLocation notABundle(const QString &reason) {
 } // namespace
 
 bool BundleLayout::isVersionName(const QString &name) {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^[0-9]{1,9}\.[0-9]{1,9}\.[0-9]{1,9}(-[0-9A-Za-z]+(\.[0-9A-Za-z]+)*)?$)"));
-    return name.size() <= 64 && pattern.match(name).hasMatch();
+    return SemanticVersion::tryParse(name).has_value();
 }
 
 BundleLocation BundleLayout::locate(const QString &executablePath) {
@@ -58,6 +57,7 @@ BundleLocation BundleLayout::locate(const QString &executablePath) {
     BundleLocation location;
     location.root = root;
     location.version = version;
+    location.currentVersion = target.fileName();
     return location;
 }
 

@@ -21,8 +21,9 @@ public:
     // The executable inside one version folder, relative to it.
     static QString executableInVersion() { return QStringLiteral("bin/") + executableName(); }
 
-    // Whether name looks like a release version (1.2.3, 1.2.3-beta.1): the
-    // only folder names the updater creates, treats as versions or prunes.
+    // Whether name is a release version as SemanticVersion reads it (1.2.3,
+    // 1.2.3-beta.1, 1.2.3+build.7): the only folder names the updater
+    // creates, treats as versions or prunes.
     static bool isVersionName(const QString &name);
 
     // Finds the bundle the executable at executablePath (the running one:

@@ -12,6 +12,9 @@ struct BundleLocation {
     QString root;
     // The running version's folder name.
     QString version;
+    // The version folder `current` leads to: the running one, or a newer one
+    // installed since this process started.
+    QString currentVersion;
     // Empty for a bundle; otherwise a sentence saying why this is none.
     QString reason;
 

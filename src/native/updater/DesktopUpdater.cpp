@@ -6,31 +6,54 @@
 #include "native/updater/MinisignPublicKey.h"
 #include "native/updater/MinisignSignature.h"
 #include "native/updater/ProcessRestarter.h"
+#include "native/updater/ReleaseComment.h"
+#include "native/updater/ReleaseRecordReader.h"
 #include "native/updater/SemanticVersion.h"
 #include "native/updater/SignatureVerifier.h"
 #include "native/updater/UpdateDownloader.h"
 #include "native/updater/UpdateEndpoint.h"
+#include "native/updater/UpdateKeyPolicy.h"
 #ifdef Q_OS_WIN
 #include "native/updater/windows/PassiveInstaller.h"
 #endif
 
-#include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRandomGenerator>
 
 Q_LOGGING_CATEGORY(lcUpdater, "quolm.updater")
 
 namespace quolm::updater {
 namespace {
 
-// A release record is a few hundred bytes; anything near this is no record.
-constexpr qint64 maxRecordBytes = 1024 * 1024;
 constexpr int checkTimeoutMs = 30000;
+
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+// Gives a verified download its final name: the URL's file name behind a
+// token of its own, so two downloads of one release (two handles, or two
+// processes) never share or replace each other's file. Answers the new path;
+// on failure the download is removed.
+QString nameVerified(const QString &downloaded, const QString &directory, const QString &fileName) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString token = QString::number(QRandomGenerator::system()->generate64(), 36);
+        const QString target = QDir(directory).absoluteFilePath(token + u'-' + fileName);
+        // QFile::rename never replaces an existing file.
+        if (!QFileInfo::exists(target) && QFile::rename(downloaded, target))
+            return target;
+    }
+    QFile::remove(downloaded);
+    throw Failure(QStringLiteral("UPDATE_DOWNLOAD_FAILED"));
+}
 
 } // namespace
 
@@ -42,6 +65,12 @@ DesktopUpdater::DesktopUpdater(DesktopUpdaterSetup setup, QObject *parent)
         m_setup.target = UpdateEndpoint::currentTarget();
     if (m_setup.arch.isEmpty())
         m_setup.arch = UpdateEndpoint::currentArch();
+    m_keyRefusal =
+        UpdateKeyPolicy::refusal(m_setup.publicKey, m_setup.developmentPublicKey, m_setup.developmentOrigin);
+    if (!m_keyRefusal.isEmpty())
+        qCCritical(lcUpdater).noquote() << "update key refused:" << m_keyRefusal
+                                        << "- every update check fails until the build carries its own key";
+    sweepLeftovers();
 }
 
 DesktopUpdater::~DesktopUpdater() {
@@ -57,31 +86,60 @@ BundleLocation DesktopUpdater::location() const {
     return BundleLayout::locate(m_setup.executablePath);
 }
 
+void DesktopUpdater::sweepLeftovers() const {
+    // Every partial file is a download that never finished or never
+    // verified; none is in use by this process yet.
+    if (!m_setup.downloadDirectory.isEmpty()) {
+        const QDir downloads(m_setup.downloadDirectory);
+        const QStringList partial =
+            downloads.entryList({QLatin1Char('*') + UpdateDownloader::partialSuffix()},
+                                QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString &name : partial)
+            QFile::remove(downloads.filePath(name));
+    }
+    const BundleLocation here = location();
+    if (here.isBundle())
+        BundleInstaller::sweepLeftovers(here);
+}
+
+bool DesktopUpdater::isNewerThanInstalled(const SemanticVersion &version) const {
+    if (!SemanticVersion::isNewer(version, SemanticVersion::parse(m_setup.runningVersion)))
+        return false;
+    const BundleLocation here = location();
+    if (!here.isBundle())
+        return true;
+    const std::optional<SemanticVersion> current = SemanticVersion::tryParse(here.currentVersion);
+    return !current || SemanticVersion::isNewer(version, *current);
+}
+
 QCoro::Task<QByteArray> DesktopUpdater::fetchRecord(QUrl url) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(checkTimeoutMs);
     request.setRawHeader("Accept", "application/json");
-    // The manager owns the reply; it goes with the answer read below.
-    QNetworkReply *reply = m_network->get(request);
-    co_await reply;
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError && status == 0)
-        throw Failure(QStringLiteral("UPDATE_CHECK_FAILED"));
-    if (status == 204)
+    // The coroutine resumes inside the reader's own signal, so the reader is
+    // not destroyed on the spot.
+    const std::unique_ptr<ReleaseRecordReader, DeleteLater> reader(
+        new ReleaseRecordReader(m_network->get(request), ReleaseRecordReader::defaultMaxBytes));
+    if (!reader->isDone())
+        co_await qCoro(reader.get(), &ReleaseRecordReader::done);
+    if (!reader->failure().isEmpty()) {
+        const int status = reader->failureStatus();
+        throw Failure(reader->failure(), status ? std::optional<int>(status) : std::nullopt);
+    }
+    if (reader->noUpdate())
         co_return QByteArray();
-    if (status != 200)
-        throw Failure(QStringLiteral("UPDATE_CHECK_FAILED"), status);
-    const QByteArray body = reply->read(maxRecordBytes + 1);
-    if (body.size() > maxRecordBytes)
-        throw Failure(QStringLiteral("UPDATE_RECORD_INVALID"));
+    QByteArray body = reader->body();
     if (body.isEmpty())
         throw Failure(QStringLiteral("UPDATE_RECORD_INVALID"));
     co_return body;
 }
 
 QCoro::Task<std::optional<UpdateHandle>> DesktopUpdater::check() {
+    if (!m_keyRefusal.isEmpty()) {
+        qCWarning(lcUpdater).noquote() << "update check refused:" << m_keyRefusal;
+        throw Failure(QStringLiteral("UPDATE_KEY_UNTRUSTED"));
+    }
     const QPointer<DesktopUpdater> self(this);
     const UpdateEndpoint endpoint(m_setup.endpointTemplate, m_setup.developmentOrigin);
     const QUrl url = endpoint.checkUrl(m_setup.target, m_setup.arch, m_setup.runningVersion);
@@ -92,8 +150,9 @@ QCoro::Task<std::optional<UpdateHandle>> DesktopUpdater::check() {
     if (body.isEmpty())
         co_return std::nullopt;
     const ReleaseRecord record = ReleaseRecord::parse(body, m_setup.target, m_setup.arch);
-    // An offer that is not newer than what runs is no update.
-    if (!SemanticVersion::isNewer(record.version(), SemanticVersion::parse(m_setup.runningVersion)))
+    // An offer that is not newer than what runs, or than what was installed
+    // meanwhile, is no update: it would switch the bundle back.
+    if (!isNewerThanInstalled(record.version()))
         co_return std::nullopt;
     UpdateEndpoint::requireAllowed(record.url(), m_setup.developmentOrigin);
     // A signature text that cannot be a signature fails the check already.
@@ -144,11 +203,16 @@ QCoro::Task<> DesktopUpdater::download(quint64 handle, ProgressCallback onEvent)
     entry->downloading = false;
     if (!failure.isEmpty())
         throw Failure(failure);
-    // Nothing unverified is kept: a file that fails is gone at once.
+    // Nothing unverified is kept: a file that fails is gone at once. The
+    // signature covers the trusted comment, so once it verified the comment
+    // says truly which release was signed; it must be the one offered, or an
+    // older signed archive could be replayed under a newer version.
+    const QString version = entry->record.version().toString();
     try {
         const SignatureVerifier verifier(key);
         const QString trusted = verifier.verifyFile(file, signature);
-        qCInfo(lcUpdater) << "release" << entry->record.version().toString() << "verified:" << trusted;
+        ReleaseComment::requireRelease(trusted, version, entry->record.url().fileName());
+        qCInfo(lcUpdater) << "release" << version << "verified:" << trusted;
     } catch (...) {
         QFile::remove(file);
         throw;
@@ -158,7 +222,8 @@ QCoro::Task<> DesktopUpdater::download(quint64 handle, ProgressCallback onEvent)
         QFile::remove(file);
         throw Failure(QStringLiteral("UPDATE_UNKNOWN_RELEASE"));
     }
-    entry->verifiedFile = file;
+    entry->verifiedFile =
+        nameVerified(file, m_setup.downloadDirectory, UpdateDownloader::fileNameFor(entry->record.url()));
 }
 
 QCoro::Task<> DesktopUpdater::install(quint64 handle) {

@@ -27,9 +27,11 @@ class UpdateDownloader;
 struct DesktopUpdaterSetup {
     QString endpointTemplate;
     QString publicKey;
+    // The stand-in service's key: trusted only with a loopback origin.
+    QString developmentPublicKey = QString();
     QString runningVersion;
-    // Plain http is allowed for exactly this origin (the development
-    // profile's loopback services); empty in production.
+    // The core API origin. Plain http is allowed for exactly this origin when
+    // it is a loopback one (the development profile's stand-in services).
     QUrl developmentOrigin;
     QString target = QString();
     QString arch = QString();
@@ -41,9 +43,15 @@ struct DesktopUpdaterSetup {
 
 // The updater of the desktop application: checks the update service for a
 // newer release of this platform, downloads it, verifies its signature
-// against the built-in key before anything else happens to it (a file that
-// fails is deleted), installs it as a new version of the bundle the client
-// runs from, and restarts into it.
+// against the built-in key and that the signature was made for this very
+// release (version and file name) before anything else happens to it (a file
+// that fails is deleted), installs it as a new version of the bundle the
+// client runs from, and restarts into it.
+//
+// At construction (the client's start) it decides whether its key may be
+// trusted with its origin; an untrusted key makes every check fail with
+// "UPDATE_KEY_UNTRUSTED", said in the log. It also sweeps what a crashed
+// update left: partial downloads and unfinished install folders.
 class DesktopUpdater final : public QObject, public Updater {
     Q_OBJECT
 public:
@@ -67,8 +75,14 @@ private:
     };
 
     QCoro::Task<QByteArray> fetchRecord(QUrl url);
+    void sweepLeftovers() const;
+    // Whether version is newer than the running one and than the one
+    // `current` leads to (a release installed but not yet restarted into).
+    bool isNewerThanInstalled(const SemanticVersion &version) const;
 
     DesktopUpdaterSetup m_setup;
+    // Why the configured key is not trusted, or empty.
+    QString m_keyRefusal;
     std::unique_ptr<QNetworkAccessManager> m_network;
     QHash<quint64, std::shared_ptr<Release>> m_releases;
     QHash<quint64, UpdateDownloader *> m_downloads;

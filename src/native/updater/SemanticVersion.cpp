@@ -70,6 +70,8 @@ std::strong_ordering compareIdentifiers(const QString &a, const QString &b) {
 } // namespace
 
 SemanticVersion SemanticVersion::parse(const QString &text) {
+    if (text.size() > maxLength)
+        refuse();
     QString rest = text;
     SemanticVersion version;
 
@@ -97,6 +99,14 @@ SemanticVersion SemanticVersion::parse(const QString &text) {
     version.m_minor = *minor;
     version.m_patch = *patch;
     return version;
+}
+
+std::optional<SemanticVersion> SemanticVersion::tryParse(const QString &text) {
+    try {
+        return parse(text);
+    } catch (const Failure &) {
+        return std::nullopt;
+    }
 }
 
 QString SemanticVersion::toString() const {

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <compare>
+#include <optional>
 
 namespace quolm::updater {
 
@@ -12,11 +13,22 @@ namespace quolm::updater {
 // release, pre-release identifiers compare one by one (numeric ones
 // numerically and below alphanumeric ones, a shorter list first when the rest
 // is equal), and build metadata does not count.
+//
+// This is the one version grammar of updates: the release record, the
+// running version, the bundle's version folders and the stand-in update
+// service all accept exactly what parse() accepts, so a version is refused
+// at the check or not at all.
 class SemanticVersion {
 public:
+    // The longest version text: it also names a folder of the bundle.
+    static constexpr qsizetype maxLength = 64;
+
     // Throws "UPDATE_VERSION_INVALID" for anything else (leading zeros,
-    // missing parts, empty identifiers, stray characters).
+    // missing parts, empty identifiers, stray characters, numbers past 64
+    // bits, text longer than maxLength).
     static SemanticVersion parse(const QString &text);
+    // The same without throwing: none for what parse() refuses.
+    static std::optional<SemanticVersion> tryParse(const QString &text);
 
     // Whether candidate is a later release than the running version.
     static bool isNewer(const SemanticVersion &candidate, const SemanticVersion &running) {

@@ -11,7 +11,6 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 namespace quolm::updater {
@@ -185,8 +184,9 @@ QCoro::Task<QString> UpdateDownloader::download(QUrl url, QString directory, Eve
         throw Failure(downloadFailed);
     const QString target = QDir(directory).absoluteFilePath(fileNameFor(url));
     // Written under a temporary name that is removed on every way out but
-    // success: a half file never carries the final name.
-    QTemporaryFile file(target + QStringLiteral(".XXXXXX.part"));
+    // success: a half file, or one not yet verified, never carries a final
+    // name, and what a crash leaves is recognisable by its ending.
+    QTemporaryFile file(target + QStringLiteral(".XXXXXX") + partialSuffix());
     // Asking for the name gives the file its place in the folder now (Qt
     // may otherwise keep it unnamed until then): the partial download is a
     // visible file of known name while it is written.
@@ -246,11 +246,13 @@ QCoro::Task<QString> UpdateDownloader::download(QUrl url, QString directory, Eve
     }
 
     file.close();
-    // rename() replaces a file of that name left by an earlier download.
-    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+    if (file.error() != QFileDevice::NoError)
         throw Failure(downloadFailed);
+    // The whole body, still under its partial name: it becomes a release's
+    // file only once its signature verified.
     file.setAutoRemove(false);
-    co_return target;
+    const QString downloaded = file.fileName();
+    co_return downloaded;
 }
 
 } // namespace quolm::updater

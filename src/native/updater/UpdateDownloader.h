@@ -19,8 +19,9 @@ namespace quolm::updater {
 // Downloads one update archive into a folder, streaming the body to disk as
 // it arrives, and reports "Started" once (with the announced length when the
 // server gave a valid one) then "Progress" for every chunk written. The file
-// appears under its final name only when the whole body arrived; every
-// failure removes what was written.
+// keeps a partial name ("<name>.XXXXXX.part") even when the whole body
+// arrived: the caller names it once it verified. Every failure removes what
+// was written.
 //
 // Redirects are followed only within the same origin (scheme, host and
 // port), at most maxRedirects times: the caller checked the URL it passes,
@@ -46,7 +47,8 @@ public:
     void setStallTimeout(std::chrono::milliseconds timeout) { m_stallTimeout = timeout; }
 
     // Downloads url into directory (created when missing) and answers the
-    // file's path; the file is named after the URL's last path segment.
+    // path of the complete but unverified file, named after the URL's last
+    // path segment plus a unique partial ending; the caller owns it.
     // Fails with "UPDATE_DOWNLOAD_FAILED" (transport, status, foreign
     // redirect, short body, disk), "UPDATE_DOWNLOAD_TOO_LARGE" or
     // "UPDATE_DOWNLOAD_CANCELLED". A failure raised by onEvent ends the
@@ -60,6 +62,8 @@ public:
     // The file name a URL is saved under: its last path segment reduced to
     // letters, digits, '.', '-' and '_', never hidden, never empty.
     static QString fileNameFor(const QUrl &url);
+    // The ending of every file the downloader writes.
+    static QString partialSuffix() { return QStringLiteral(".part"); }
 
 private:
     struct Transfer;

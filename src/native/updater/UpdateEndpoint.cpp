@@ -61,6 +61,10 @@ QString UpdateEndpoint::currentArch() {
     return arch;
 }
 
+bool UpdateEndpoint::isLoopbackOrigin(const QUrl &origin) {
+    return origin.isValid() && !origin.host().isEmpty() && isLoopbackHost(origin.host());
+}
+
 bool UpdateEndpoint::isAllowed(const QUrl &url, const QUrl &developmentOrigin) {
     if (!url.isValid() || url.host().isEmpty())
         return false;

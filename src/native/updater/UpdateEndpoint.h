@@ -28,6 +28,10 @@ public:
     static QString currentTarget();
     static QString currentArch();
 
+    // Whether origin's host is the loopback interface ("localhost",
+    // 127.0.0.0/8, ::1), whatever its scheme and port.
+    static bool isLoopbackOrigin(const QUrl &origin);
+
     // Whether url may be contacted: https with a host, or exactly the
     // loopback development origin over http.
     static bool isAllowed(const QUrl &url, const QUrl &developmentOrigin);

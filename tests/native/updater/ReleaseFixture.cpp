@@ -2,6 +2,7 @@
 
 #include "DevServer.h"
 #include "native/updater/MinisignSigner.h"
+#include "native/updater/ReleaseComment.h"
 
 #include <quolm/BuildConfig.h>
 
@@ -78,13 +79,17 @@ updater::MinisignSecretKey ReleaseFixture::developmentKey() {
         qEnvironmentVariable("QUOLM_SOURCE_DIR") + QStringLiteral("/devserver/fixtures/update-signing.key")));
 }
 
+QString ReleaseFixture::releaseComment(const QString &version) {
+    return updater::ReleaseComment::compose(version, archiveName, 1797270000);
+}
+
 updater::MinisignSignature ReleaseFixture::sign(const QByteArray &archive,
                                                 const updater::MinisignSecretKey &key,
-                                                updater::MinisignSignature::Algorithm algorithm) const {
+                                                updater::MinisignSignature::Algorithm algorithm,
+                                                const QString &trustedComment) const {
     const QString path = m_work + QStringLiteral("/to-sign.tar.gz");
     writeFile(path, archive);
-    return updater::MinisignSigner(key).signFile(
-        path, QStringLiteral("timestamp:1797270000\tfile:") + archiveName, algorithm);
+    return updater::MinisignSigner(key).signFile(path, trustedComment, algorithm);
 }
 
 updater::DesktopUpdaterSetup ReleaseFixture::updaterSetup(const QUrl &services,
@@ -94,6 +99,7 @@ updater::DesktopUpdaterSetup ReleaseFixture::updaterSetup(const QUrl &services,
     setup.endpointTemplate =
         base + QStringLiteral("/api/v1/desktop/updates/raruri/{{target}}/{{arch}}/{{current_version}}");
     setup.publicKey = QString::fromUtf8(build::updatePublicKey);
+    setup.developmentPublicKey = QString::fromUtf8(build::developmentUpdatePublicKey);
     setup.runningVersion = QStringLiteral("0.4.3");
     setup.developmentOrigin = QUrl(base);
     setup.target = QStringLiteral("linux");
@@ -105,9 +111,9 @@ updater::DesktopUpdaterSetup ReleaseFixture::updaterSetup(const QUrl &services,
 }
 
 QString ReleaseFixture::offer(devserver::DevServer &server, const QByteArray &archive,
-                              const QByteArray &signature) const {
+                              const QByteArray &signature, const QString &version) const {
     const QString folder = m_work + QStringLiteral("/release-") + QUuid::createUuid().toString(QUuid::Id128);
-    const QJsonObject release{{QStringLiteral("version"), QStringLiteral("0.4.4")},
+    const QJsonObject release{{QStringLiteral("version"), version},
                               {QStringLiteral("platform"), QStringLiteral("linux-x86_64")},
                               {QStringLiteral("archive"), archiveName},
                               {QStringLiteral("notes"), QStringLiteral("Faster captions.")}};

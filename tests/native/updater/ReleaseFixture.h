@@ -36,15 +36,20 @@ public:
 
     // The development key of the stand-in update service.
     static updater::MinisignSecretKey developmentKey();
-    updater::MinisignSignature sign(const QByteArray &archive, const updater::MinisignSecretKey &key,
-                                    updater::MinisignSignature::Algorithm algorithm =
-                                        updater::MinisignSignature::Algorithm::Prehashed) const;
+    // The trusted comment the signing tool writes for this archive as version.
+    static QString releaseComment(const QString &version = QStringLiteral("0.4.4"));
+    // Signs archive with the comment given, by default the one of release 0.4.4.
+    updater::MinisignSignature
+    sign(const QByteArray &archive, const updater::MinisignSecretKey &key,
+         updater::MinisignSignature::Algorithm algorithm = updater::MinisignSignature::Algorithm::Prehashed,
+         const QString &trustedComment = releaseComment()) const;
     // The updater of the running client, checking the stand-in service at
     // `services` with this build's key; downloads go to `downloads`.
     updater::DesktopUpdaterSetup updaterSetup(const QUrl &services, const QString &downloads) const;
-    // Offers archive as release 0.4.4 for linux-x86_64 with the signature
+    // Offers archive as release `version` for linux-x86_64 with the signature
     // text; answers what went wrong, or an empty string.
-    QString offer(devserver::DevServer &server, const QByteArray &archive, const QByteArray &signature) const;
+    QString offer(devserver::DevServer &server, const QByteArray &archive, const QByteArray &signature,
+                  const QString &version = QStringLiteral("0.4.4")) const;
 
 private:
     QString m_work;

@@ -1,6 +1,7 @@
 #include "common/Failure.h"
 #include "native/updater/BundleInstaller.h"
 #include "native/updater/BundleLayout.h"
+#include "native/updater/SemanticVersion.h"
 #include "support/AwaitTask.h"
 
 #include <QDir>
@@ -101,8 +102,11 @@ private:
         QVERIFY(makeLink(QStringLiteral("../share/quolm/notes.txt"), content(QStringLiteral("bin/notes"))));
     }
 
-    QString installFailure(const QString &archive, const QString &version, const QString &executable) {
+    QString installFailure(const QString &archive, const QString &version, const QString &executable,
+                           BundleInstaller::Sync sync = {}) {
         BundleInstaller installer(BundleLayout::locate(executable));
+        if (sync)
+            installer.setSync(std::move(sync));
         try {
             test::awaitTask(installer.install(archive, version));
         } catch (const Failure &failure) {
@@ -116,7 +120,14 @@ private:
                                       QDir::AllEntries | QDir::Hidden | QDir::System);
     }
 
+    // What the working folder held before the tests: they write nowhere but
+    // in their temporary folders.
+    QStringList m_workingFolder;
+
 private Q_SLOTS:
+    void initTestCase() { m_workingFolder = snapshot(QDir::currentPath()); }
+    void cleanupTestCase() { QCOMPARE(snapshot(QDir::currentPath()), m_workingFolder); }
+
     void init() {
         m_tmp = std::make_unique<QTemporaryDir>();
         QVERIFY(m_tmp->isValid());
@@ -183,6 +194,8 @@ private Q_SLOTS:
     void versionsOlderThanTheRunningOneArePruned() {
         QVERIFY(writeFile(root(QStringLiteral("0.4.1/bin/quolm-raruri")), "old", true));
         QVERIFY(writeFile(root(QStringLiteral("0.4.2/bin/quolm-raruri")), "old", true));
+        // Older by precedence, though its numbers are the running ones.
+        QVERIFY(writeFile(root(QStringLiteral("0.4.3-rc.1/bin/quolm-raruri")), "old", true));
         QVERIFY(writeFile(root(QStringLiteral("data/keep.txt")), "not a version"));
         QVERIFY(writeFile(root(QStringLiteral("0.5.0/bin/quolm-raruri")), "newer, left alone", true));
         goodContent();
@@ -310,6 +323,148 @@ private Q_SLOTS:
         QCOMPARE(snapshot(m_root), before);
         QVERIFY(!QFileInfo::exists(QDir(QFileInfo(m_root).path()).filePath(QStringLiteral("x"))));
         QVERIFY(!QFileInfo::exists(root(QStringLiteral("evil"))));
+    }
+
+    void versionNamesFollowTheUpdaterGrammar_data() {
+        QTest::addColumn<QString>("name");
+        for (const char *name :
+             {"0.4.4", "1.0.0-rc.1", "0.4.4+build.7", "1.2.3-alpha.beta+x-y.01", "18446744073709551615.0.0",
+              "7.1", "0.4.4.0", "00.4.4", "0.4.4-rc.01", "0.4.4+a+b", "0.4.4/x", ".0.4.4", "current", "",
+              "1000000000.0.0", "18446744073709551616.0.0"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+        // At the length limit, and one past it.
+        QTest::newRow("64 characters") << QStringLiteral("1.0.0-") + QString(58, u'a');
+        QTest::newRow("65 characters") << QStringLiteral("1.0.0-") + QString(59, u'a');
+    }
+    void versionNamesFollowTheUpdaterGrammar() {
+        QFETCH(QString, name);
+        // What the check accepts as a version is a folder the installer
+        // makes: no version is refused only after its download.
+        QCOMPARE(BundleLayout::isVersionName(name), SemanticVersion::tryParse(name).has_value());
+    }
+
+    void versionWithBuildMetadataInstalls() {
+        goodContent();
+        const QString version = QStringLiteral("0.4.4+build.7");
+        QCOMPARE(installFailure(pack({QStringLiteral(".")}), version, m_running), QString());
+        QCOMPARE(rawLink(root(QStringLiteral("current"))), version);
+        QVERIFY(QFileInfo(root(version + QStringLiteral("/bin/quolm-raruri"))).isExecutable());
+    }
+
+    void everythingIsOnDiskBeforeCurrentSwitches() {
+        goodContent();
+        struct Flush {
+            QString path;
+            QString current;
+        };
+        QList<Flush> flushes;
+        const QString archive = pack({QStringLiteral(".")});
+        QCOMPARE(installFailure(archive, QStringLiteral("0.4.4"), m_running,
+                                [&](const QString &path) {
+                                    flushes.append({path, rawLink(root(QStringLiteral("current")))});
+                                    return BundleInstaller::syncToDisk(path);
+                                }),
+                 QString());
+        QCOMPARE(rawLink(root(QStringLiteral("current"))), QStringLiteral("0.4.4"));
+
+        // Every file and folder unpacked was flushed while current still led
+        // to the running version, under the staging name it was unpacked to.
+        QStringList flushedBeforeSwitch;
+        int rootFlushedAt = -1;
+        for (int i = 0; i < flushes.size(); ++i) {
+            const Flush &flush = flushes[i];
+            if (flush.current != QLatin1String("0.4.3"))
+                continue;
+            if (flush.path == m_root) {
+                rootFlushedAt = i;
+                continue;
+            }
+            const QString relative = QDir(m_root).relativeFilePath(flush.path);
+            QVERIFY2(relative.startsWith(QLatin1String(".staging-0.4.4-")), qPrintable(relative));
+            // Nothing in staging is flushed after the new folder's name was.
+            QCOMPARE(rootFlushedAt, -1);
+            flushedBeforeSwitch.append(relative.section(u'/', 1));
+        }
+        QStringList unpacked{QString()};
+        QDirIterator it(root(QStringLiteral("0.4.4")), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            if (!it.fileInfo().isSymLink())
+                unpacked.append(QDir(root(QStringLiteral("0.4.4"))).relativeFilePath(it.filePath()));
+        }
+        for (const QString &entry : std::as_const(unpacked))
+            QVERIFY2(flushedBeforeSwitch.contains(entry),
+                     qPrintable(QStringLiteral("not flushed: /") + entry));
+        // The root, holding the new folder's name, was flushed before the
+        // switch too, and again after it.
+        QVERIFY(rootFlushedAt >= 0);
+        QCOMPARE(flushes.constLast().path, m_root);
+        QCOMPARE(flushes.constLast().current, QStringLiteral("0.4.4"));
+    }
+
+    void aFlushThatFailsChangesNothing_data() {
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("an unpacked file") << QStringLiteral("bin/quolm-raruri");
+        QTest::newRow("an unpacked folder") << QStringLiteral("share/quolm");
+        QTest::newRow("the root with the new folder's name") << QString();
+    }
+    void aFlushThatFailsChangesNothing() {
+        QFETCH(QString, failing);
+        goodContent();
+        const QString archive = pack({QStringLiteral(".")});
+        const QStringList before = snapshot(m_root);
+        QCOMPARE(installFailure(archive, QStringLiteral("0.4.4"), m_running,
+                                [&](const QString &path) {
+                                    const bool fails =
+                                        failing.isEmpty() ? path == m_root : path.endsWith(u'/' + failing);
+                                    return !fails && BundleInstaller::syncToDisk(path);
+                                }),
+                 QStringLiteral("UPDATE_INSTALL_FAILED"));
+        QCOMPARE(rawLink(root(QStringLiteral("current"))), QStringLiteral("0.4.3"));
+        QCOMPARE(snapshot(m_root), before);
+    }
+
+    void tarComesFromTheSystemWithItsOwnEnvironment() {
+        // A tar earlier in PATH, and options tar reads from its environment,
+        // would each spoil the unpacking if they were used.
+        const QString planted = QDir(m_tmp->path()).filePath(QStringLiteral("planted"));
+        const QString marker = QDir(m_tmp->path()).filePath(QStringLiteral("planted-tar-ran"));
+        QVERIFY(writeFile(planted + QStringLiteral("/tar"),
+                          "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\nexit 1\n", true));
+        QVERIFY(writeFile(planted + QStringLiteral("/gzip"),
+                          "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\nexit 1\n", true));
+        goodContent();
+        const QString archive = pack({QStringLiteral(".")});
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(planted) + ':' + path);
+        qputenv("TAR_OPTIONS", "--to-stdout");
+        const QString failure = installFailure(archive, QStringLiteral("0.4.4"), m_running);
+        qputenv("PATH", path);
+        qunsetenv("TAR_OPTIONS");
+        QCOMPARE(failure, QString());
+        QVERIFY(!QFileInfo::exists(marker));
+        QVERIFY(QFileInfo(root(QStringLiteral("0.4.4/bin/quolm-raruri"))).isExecutable());
+        QCOMPARE(QFileInfo(root(QStringLiteral("0.4.4/bin/notes"))).canonicalFilePath(),
+                 root(QStringLiteral("0.4.4/share/quolm/notes.txt")));
+    }
+
+    void leftoversOfAnUnfinishedInstallAreSwept() {
+        QVERIFY(writeFile(root(QStringLiteral(".staging-0.4.4-aB3dE9/bin/quolm-raruri")), "half", true));
+        QVERIFY(writeFile(root(QStringLiteral(".staging-0.4.4-aB3dE9/share/x.txt")), "half"));
+        QVERIFY(makeLink(QStringLiteral("0.4.4"), root(QStringLiteral(".current-9zz"))));
+        // Not the installer's: a folder a link leads to, and the versions.
+        const QString elsewhere = QDir(m_tmp->path()).filePath(QStringLiteral("elsewhere"));
+        QVERIFY(writeFile(elsewhere + QStringLiteral("/keep.txt"), "keep"));
+        QVERIFY(makeLink(elsewhere, root(QStringLiteral(".staging-link"))));
+        QVERIFY(writeFile(root(QStringLiteral(".current-notes/keep.txt")), "a folder, not a link"));
+
+        BundleInstaller::sweepLeftovers(BundleLayout::locate(m_running));
+        QCOMPARE(QDir(m_root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                        QDir::Name),
+                 (QStringList{QStringLiteral(".current-notes"), QStringLiteral(".staging-link"),
+                              QStringLiteral("0.4.3"), QStringLiteral("current")}));
+        QVERIFY(QFileInfo::exists(elsewhere + QStringLiteral("/keep.txt")));
     }
 
     void versionThatIsNoPlainFolderNameIsRefused_data() {

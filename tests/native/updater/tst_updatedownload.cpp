@@ -110,7 +110,10 @@ private Q_SLOTS:
         const QString path = test::awaitTask(downloader.download(
             url(QStringLiteral("/files/quolm-raruri-0.4.4.tar.gz")), m_dir->path(), events.recorder()));
 
-        QCOMPARE(path, QDir(m_dir->path()).filePath(QStringLiteral("quolm-raruri-0.4.4.tar.gz")));
+        // Whole, but unverified: still under a partial name of its own.
+        const QString named = QDir(m_dir->path()).filePath(QStringLiteral("quolm-raruri-0.4.4.tar.gz"));
+        QVERIFY2(path.startsWith(named + u'.') && path.endsWith(UpdateDownloader::partialSuffix()),
+                 qPrintable(path));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll() == body);
@@ -121,8 +124,8 @@ private Q_SLOTS:
             QCOMPARE(events.contentLength, std::optional<quint64>(quint64(size)));
         else
             QVERIFY(!events.contentLength.has_value());
-        // Nothing but the finished file is left behind.
-        QCOMPARE(filesLeft(), QStringList{QStringLiteral("quolm-raruri-0.4.4.tar.gz")});
+        // Nothing but the downloaded file is left behind.
+        QCOMPARE(filesLeft(), QStringList{QFileInfo(path).fileName()});
         QCOMPARE(m_server->requests().value(0).header("Accept-Encoding").value_or(QByteArray()),
                  QByteArray("identity"));
     }
@@ -344,7 +347,10 @@ private Q_SLOTS:
             QCOMPARE(code, QString());
             QCOMPARE(events.started, 1);
             QCOMPARE(events.progressSum, quint64(body.size()));
-            QCOMPARE(filesLeft(), QStringList{QStringLiteral("latest.tar.gz")});
+            // Named after the address asked for, not the one redirected to.
+            QCOMPARE(filesLeft().size(), 1);
+            QVERIFY2(filesLeft().constFirst().startsWith(QLatin1String("latest.tar.gz.")),
+                     qPrintable(filesLeft().constFirst()));
         } else {
             QCOMPARE(code, QStringLiteral("UPDATE_DOWNLOAD_FAILED"));
             QVERIFY(other.requests().isEmpty());

@@ -1,7 +1,10 @@
 #include "common/Failure.h"
+#include "native/updater/MinisignSecretKey.h"
+#include "native/updater/ReleaseComment.h"
 #include "native/updater/ReleaseRecord.h"
 #include "native/updater/SemanticVersion.h"
 #include "native/updater/UpdateEndpoint.h"
+#include "native/updater/UpdateKeyPolicy.h"
 #include "support/FailureOf.h"
 
 #include <QJsonArray>
@@ -98,6 +101,8 @@ private Q_SLOTS:
                                  "0.4.3-rc..1", "0.4.3-rc.01", "0.4.3+", "0.4.3+a+b", "0.4.3-ü", " 0.4.3",
                                  "-1.0.0", "18446744073709551616.0.0"})
             QTest::newRow(text) << QString::fromUtf8(text);
+        // The text names a folder of the bundle: 64 characters at most.
+        QTest::newRow("65 characters") << QStringLiteral("1.0.0-") + QString(59, u'a');
     }
 
     void invalidVersionIsRefused() {
@@ -279,6 +284,116 @@ private Q_SLOTS:
             endpoint.checkUrl(QStringLiteral("linux"), QStringLiteral("x86_64"), QStringLiteral("0.4.3"));
         });
         QCOMPARE(failure, code.isEmpty() ? std::nullopt : std::optional(code));
+    }
+    void releaseCommentNamesVersionAndFile_data() {
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("as the signing tool writes it")
+            << ReleaseComment::compose(QStringLiteral("0.4.4"), QStringLiteral("a-0.4.4.tar.gz"), 1797270000)
+            << "0.4.4"
+            << "a-0.4.4.tar.gz";
+        QTest::newRow("tab-separated, in another order")
+            << "file:a.tar.gz\ttimestamp:1\tversion:1.0.0-rc.1+b.2"
+            << "1.0.0-rc.1+b.2"
+            << "a.tar.gz";
+        QTest::newRow("other tokens around") << "signed-by:ci version:0.4.4  file:a.tar.gz note:x"
+                                             << "0.4.4"
+                                             << "a.tar.gz";
+    }
+
+    void releaseCommentNamesVersionAndFile() {
+        QFETCH(QString, comment);
+        QFETCH(QString, version);
+        QFETCH(QString, file);
+        const ReleaseComment parsed = ReleaseComment::parse(comment);
+        QCOMPARE(parsed.version(), version);
+        QCOMPARE(parsed.fileName(), file);
+        QCOMPARE(test::failureOf([&] { ReleaseComment::requireRelease(comment, version, file); }),
+                 std::optional<QString>());
+    }
+
+    void releaseCommentThatDoesNotBindIsRefused_data() {
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("minisign's default: no version") << "timestamp:1\tfile:a.tar.gz"
+                                                        << "0.4.4"
+                                                        << "a.tar.gz";
+        QTest::newRow("no file") << "version:0.4.4"
+                                 << "0.4.4"
+                                 << "a.tar.gz";
+        QTest::newRow("empty version") << "version: file:a.tar.gz"
+                                       << "0.4.4"
+                                       << "a.tar.gz";
+        QTest::newRow("empty comment") << ""
+                                       << "0.4.4"
+                                       << "a.tar.gz";
+        QTest::newRow("version twice") << "version:0.4.4 file:a.tar.gz version:0.4.5"
+                                       << "0.4.4"
+                                       << "a.tar.gz";
+        QTest::newRow("file twice") << "version:0.4.4 file:a.tar.gz file:b.tar.gz"
+                                    << "0.4.4"
+                                    << "a.tar.gz";
+        QTest::newRow("older version") << "version:0.4.3 file:a.tar.gz"
+                                       << "0.4.4"
+                                       << "a.tar.gz";
+        QTest::newRow("same precedence, other build") << "version:0.4.4+b.1 file:a.tar.gz"
+                                                      << "0.4.4+b.2"
+                                                      << "a.tar.gz";
+        QTest::newRow("other file") << "version:0.4.4 file:b.tar.gz"
+                                    << "0.4.4"
+                                    << "a.tar.gz";
+        QTest::newRow("file name as a prefix") << "version:0.4.4 file:a.tar.gz.sig"
+                                               << "0.4.4"
+                                               << "a.tar.gz";
+        QTest::newRow("names glued into one token") << "version:0.4.4file:a.tar.gz"
+                                                    << "0.4.4"
+                                                    << "a.tar.gz";
+    }
+
+    void releaseCommentThatDoesNotBindIsRefused() {
+        QFETCH(QString, comment);
+        QFETCH(QString, version);
+        QFETCH(QString, file);
+        QCOMPARE(test::failureOf([&] { ReleaseComment::requireRelease(comment, version, file); }),
+                 QStringLiteral("UPDATE_RELEASE_MISMATCH"));
+    }
+
+    void releaseCommentIsNotComposedFromWhatItCannotHold() {
+        for (const auto &[version, file] : {std::pair{QStringLiteral("0.4.4"), QStringLiteral("a b.tar.gz")},
+                                            std::pair{QStringLiteral("0.4.4"), QString()},
+                                            std::pair{QStringLiteral("0.4 .4"), QStringLiteral("a.tar.gz")},
+                                            std::pair{QStringLiteral("0.4.4"), QStringLiteral("a\tb")}})
+            QCOMPARE(test::failureOf([&] { ReleaseComment::compose(version, file, 1); }),
+                     QStringLiteral("UPDATE_RELEASE_INVALID"));
+    }
+
+    void developmentKeyIsTrustedOnlyWithALoopbackOrigin_data() {
+        QTest::addColumn<bool>("developmentKey");
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("IPv4 loopback") << true << "http://127.0.0.1:8787" << false;
+        QTest::newRow("elsewhere in 127/8") << true << "http://127.4.5.6:8787" << false;
+        QTest::newRow("localhost over https") << true << "https://localhost" << false;
+        QTest::newRow("IPv6 loopback") << true << "http://[::1]:8787" << false;
+        QTest::newRow("production origin") << true << "https://api.example.com" << true;
+        QTest::newRow("private network") << true << "http://10.0.0.5:8787" << true;
+        QTest::newRow("looks like loopback") << true << "https://127.0.0.1.example.com" << true;
+        QTest::newRow("no origin") << true << "" << true;
+        QTest::newRow("own key, production origin") << false << "https://api.example.com" << false;
+    }
+
+    void developmentKeyIsTrustedOnlyWithALoopbackOrigin() {
+        QFETCH(bool, developmentKey);
+        QFETCH(QString, origin);
+        QFETCH(bool, refused);
+        const QString development =
+            QString::fromUtf8(MinisignSecretKey::generate().publicKey().configuredForm());
+        const QString key =
+            developmentKey ? development
+                           : QString::fromUtf8(MinisignSecretKey::generate().publicKey().configuredForm());
+        QCOMPARE(!UpdateKeyPolicy::refusal(key, development, QUrl(origin)).isEmpty(), refused);
     }
 };
 

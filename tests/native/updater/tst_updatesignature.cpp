@@ -48,9 +48,11 @@ QByteArray readSourceFile(const QString &relativePath) {
     return file.readAll();
 }
 
-// The default QUOLM_UPDATE_PUBLIC_KEY as the build configuration states it.
+// The development update key as the build configuration states it: the
+// default QUOLM_UPDATE_PUBLIC_KEY of a build for the loopback services.
 QByteArray configuredDevelopmentKey() {
-    static const QRegularExpression pattern(QStringLiteral("set\\(QUOLM_UPDATE_PUBLIC_KEY\\s+\"([^\"]*)\""));
+    static const QRegularExpression pattern(
+        QStringLiteral("set\\(QUOLM_DEV_UPDATE_PUBLIC_KEY\\s+\"([^\"]*)\""));
     const auto match =
         pattern.match(QString::fromUtf8(readSourceFile(QStringLiteral("cmake/BuildConfig.cmake"))));
     return match.captured(1).toLatin1();
