@@ -1,13 +1,6 @@
 #pragma once
 
-#include <QByteArray>
-#include <QObject>
-#include <QPointer>
-#include <QString>
-
-QT_BEGIN_NAMESPACE
-class QNetworkReply;
-QT_END_NAMESPACE
+#include "common/BoundedReplyReader.h"
 
 namespace quolm::updater {
 
@@ -15,7 +8,12 @@ namespace quolm::updater {
 // the release record. The body is read as it arrives and the reply ends as
 // soon as the body passes maxBytes (or its declared length does), so a
 // service that sends without end costs at most that much memory.
-class ReleaseRecordReader final : public QObject {
+//
+// Once done, failure() is "UPDATE_CHECK_FAILED" for transport and status
+// (failureStatus() names the status when there was one) and
+// "UPDATE_RECORD_INVALID" for a body too long, or empty when the answer was
+// read.
+class ReleaseRecordReader final : public BoundedReplyReader {
     Q_OBJECT
 public:
     // A release record is a few hundred bytes; anything near this is none.
@@ -23,38 +21,14 @@ public:
 
     // Takes over reply, which must belong to a living network manager.
     ReleaseRecordReader(QNetworkReply *reply, qint64 maxBytes, QObject *parent = nullptr);
-    ~ReleaseRecordReader() override;
 
-    bool isDone() const { return m_done; }
-    // Once done: the failure code ("UPDATE_CHECK_FAILED" for transport and
-    // status, with the status when there was one; "UPDATE_RECORD_INVALID"
-    // for a body too long), or empty when the answer was read.
-    const QString &failure() const { return m_failure; }
-    int failureStatus() const { return m_failureStatus; }
     // 204: the service has no update.
-    bool noUpdate() const { return m_noUpdate; }
-    const QByteArray &body() const { return m_body; }
-
-Q_SIGNALS:
-    // Emitted once, from the event loop, never from inside the reply's own
-    // signals: the receiver may delete this reader straight away.
-    void done();
+    bool noUpdate() const { return m_noUpdate && failure().isEmpty(); }
 
 private:
-    void checkHead();
-    void readAvailable();
-    void onFinished();
-    void fail(const QString &code, int status = 0);
-    void finish();
+    Head checkHead(int status, const QNetworkReply &reply) override;
 
-    QPointer<QNetworkReply> m_reply;
-    qint64 m_maxBytes = 0;
-    QByteArray m_body;
-    QString m_failure;
-    int m_failureStatus = 0;
     bool m_noUpdate = false;
-    bool m_headChecked = false;
-    bool m_done = false;
 };
 
 } // namespace quolm::updater
