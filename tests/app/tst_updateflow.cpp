@@ -94,25 +94,31 @@ private:
         rig.panel->show();
     }
 
+    // What a person does: "Check updates", sees the offer, "Download and
+    // install".
+    static void checkAndInstall(Rig &rig) {
+        auto *check = rig.panel->findChild<QPushButton *>(QStringLiteral("aboutUpdatesCheck"));
+        auto *status = rig.panel->findChild<QLabel *>(QStringLiteral("aboutUpdatesStatus"));
+        QVERIFY(check && status);
+        check->click();
+        QTRY_COMPARE(status->text(), QStringLiteral("An update is available."));
+        auto *install = rig.panel->findChild<QPushButton *>(QStringLiteral("aboutUpdatesInstall"));
+        QVERIFY(install);
+        QVERIFY(install->isEnabled());
+        install->click();
+    }
+
 private Q_SLOTS:
     void checkInstallAndRestartFromThePanel() {
         Rig rig;
         startRig(rig, QStringLiteral("good"));
         if (QTest::currentTestFailed())
             return;
-        ui::AboutUpdatesPanel &panel = *rig.panel;
-
-        auto *check = panel.findChild<QPushButton *>(QStringLiteral("aboutUpdatesCheck"));
-        auto *status = panel.findChild<QLabel *>(QStringLiteral("aboutUpdatesStatus"));
-        QVERIFY(check && status);
-        check->click();
-        QTRY_COMPARE(status->text(), QStringLiteral("An update is available."));
-
-        auto *install = panel.findChild<QPushButton *>(QStringLiteral("aboutUpdatesInstall"));
-        auto *bar = panel.findChild<QProgressBar *>(QStringLiteral("aboutUpdatesProgressBar"));
-        QVERIFY(install && bar);
-        QVERIFY(install->isEnabled());
-        install->click();
+        checkAndInstall(rig);
+        if (QTest::currentTestFailed())
+            return;
+        auto *bar = rig.panel->findChild<QProgressBar *>(QStringLiteral("aboutUpdatesProgressBar"));
+        QVERIFY(bar);
         QCOMPARE(rig.asked,
                  QStringLiteral("The app will restart after updating. Save your current work. Continue?"));
         QTRY_COMPARE(rig.quits, 1);
@@ -128,16 +134,10 @@ private Q_SLOTS:
         startRig(rig, QStringLiteral("relabelled"));
         if (QTest::currentTestFailed())
             return;
-        ui::AboutUpdatesPanel &panel = *rig.panel;
-
-        auto *check = panel.findChild<QPushButton *>(QStringLiteral("aboutUpdatesCheck"));
-        auto *status = panel.findChild<QLabel *>(QStringLiteral("aboutUpdatesStatus"));
-        QVERIFY(check && status);
-        check->click();
-        QTRY_COMPARE(status->text(), QStringLiteral("An update is available."));
-        auto *install = panel.findChild<QPushButton *>(QStringLiteral("aboutUpdatesInstall"));
-        QVERIFY(install);
-        install->click();
+        checkAndInstall(rig);
+        if (QTest::currentTestFailed())
+            return;
+        auto *status = rig.panel->findChild<QLabel *>(QStringLiteral("aboutUpdatesStatus"));
         QTRY_COMPARE(status->text(),
                      QStringLiteral("Update verification or installation did not finish. Your "
                                     "current version is still available."));
