@@ -1,6 +1,7 @@
 #include "host/LinkCommands.h"
 
 #include "common/Failure.h"
+#include "common/UnbrokenText.h"
 #include "host/CommandBus.h"
 #include "host/HostConfig.h"
 #include "platform/UrlLauncher.h"
@@ -45,24 +46,13 @@ bool startsWithAny(const QString &text, const QStringList &prefixes) {
     return false;
 }
 
-// Anything that could end the URL early for whatever parses the launcher's
-// command line: white space (Unicode's, not only ASCII's) and control
-// characters, C0, DEL and C1 alike.
-bool hasSpaceOrControl(const QString &text) {
-    for (const QChar c : text) {
-        if (c.isSpace() || c.category() == QChar::Other_Control)
-            return true;
-    }
-    return false;
-}
-
 // The page URL as the browser gets it: the text must begin with one of the
 // prefixes and hold no white space or control character; it is then opened
 // fully encoded (non-ASCII as UTF-8 escapes, characters no URL may carry
 // literally escaped too), and the encoded form must still begin with a
 // prefix. Empty when the text is refused.
 QString encodedPageUrl(const QString &text, const QStringList &prefixes) {
-    if (!startsWithAny(text, prefixes) || hasSpaceOrControl(text))
+    if (!startsWithAny(text, prefixes) || !UnbrokenText::holds(text))
         return {};
     const QUrl url(text, QUrl::TolerantMode);
     if (!url.isValid())

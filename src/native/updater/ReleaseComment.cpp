@@ -1,6 +1,7 @@
 #include "native/updater/ReleaseComment.h"
 
 #include "common/Failure.h"
+#include "common/UnbrokenText.h"
 
 #include <QRegularExpression>
 
@@ -16,13 +17,7 @@ const QString fileKey = QStringLiteral("file:");
 }
 
 bool usableValue(const QString &value) {
-    if (value.isEmpty())
-        return false;
-    for (const QChar c : value) {
-        if (c.isSpace() || c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
+    return !value.isEmpty() && UnbrokenText::holds(value);
 }
 
 } // namespace

@@ -1,14 +1,12 @@
 #include "ui/core/NavigationEntry.h"
 
+#include "ui/widgets/AccessibleFactory.h"
 #include "ui/widgets/ButtonAccessible.h"
 
 namespace quolm::ui {
 namespace {
 
-QAccessibleInterface *accessibleFor(const QString &className, QObject *object) {
-    auto *entry = qobject_cast<NavigationEntry *>(object);
-    if (!entry || className != QLatin1String(NavigationEntry::staticMetaObject.className()))
-        return nullptr;
+QAccessibleInterface *accessibleFor(NavigationEntry *entry) {
     return new ButtonAccessible(entry, QAccessible::PageTab, ButtonAccessible::Meaning::Selected,
                                 QAccessibleActionInterface::pressAction());
 }
@@ -17,8 +15,7 @@ QAccessibleInterface *accessibleFor(const QString &className, QObject *object) {
 
 NavigationEntry::NavigationEntry(QWidget *parent)
     : QToolButton(parent) {
-    static const bool installed = (QAccessible::installFactory(accessibleFor), true);
-    Q_UNUSED(installed);
+    installAccessibleFactory<NavigationEntry, &accessibleFor>();
     setProperty("role", QStringLiteral("navEntry"));
     setCheckable(true);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -1,6 +1,7 @@
 #include "ui/core/NavigationList.h"
 
 #include "ui/core/NavigationEntry.h"
+#include "ui/widgets/AccessibleFactory.h"
 
 #include <QAccessibleWidget>
 #include <QVBoxLayout>
@@ -8,10 +9,7 @@
 namespace quolm::ui {
 namespace {
 
-QAccessibleInterface *accessibleFor(const QString &className, QObject *object) {
-    auto *list = qobject_cast<NavigationList *>(object);
-    if (!list || className != QLatin1String(NavigationList::staticMetaObject.className()))
-        return nullptr;
+QAccessibleInterface *accessibleFor(NavigationList *list) {
     return new QAccessibleWidget(list, QAccessible::PageTabList);
 }
 
@@ -20,8 +18,7 @@ QAccessibleInterface *accessibleFor(const QString &className, QObject *object) {
 NavigationList::NavigationList(QWidget *parent)
     : QWidget(parent)
     , m_layout(new QVBoxLayout(this)) {
-    static const bool installed = (QAccessible::installFactory(accessibleFor), true);
-    Q_UNUSED(installed);
+    installAccessibleFactory<NavigationList, &accessibleFor>();
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(4);
 }

@@ -1,14 +1,12 @@
 #include "ui/widgets/DisclosureButton.h"
 
+#include "ui/widgets/AccessibleFactory.h"
 #include "ui/widgets/ButtonAccessible.h"
 
 namespace quolm::ui {
 namespace {
 
-QAccessibleInterface *accessibleFor(const QString &className, QObject *object) {
-    auto *button = qobject_cast<DisclosureButton *>(object);
-    if (!button || className != QLatin1String(DisclosureButton::staticMetaObject.className()))
-        return nullptr;
+QAccessibleInterface *accessibleFor(DisclosureButton *button) {
     return new ButtonAccessible(button, QAccessible::Button, ButtonAccessible::Meaning::Expanded,
                                 QAccessibleActionInterface::pressAction());
 }
@@ -17,8 +15,7 @@ QAccessibleInterface *accessibleFor(const QString &className, QObject *object) {
 
 DisclosureButton::DisclosureButton(QWidget *parent)
     : QToolButton(parent) {
-    static const bool installed = (QAccessible::installFactory(accessibleFor), true);
-    Q_UNUSED(installed);
+    installAccessibleFactory<DisclosureButton, &accessibleFor>();
     setCheckable(true);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setArrowType(Qt::RightArrow);

@@ -1,5 +1,6 @@
 #include "ui/widgets/ToggleSwitch.h"
 
+#include "ui/widgets/AccessibleFactory.h"
 #include "ui/widgets/ButtonAccessible.h"
 #include "ui/widgets/Palette.h"
 
@@ -24,10 +25,7 @@ constexpr int gap = 10;
 
 // A switch is heard as a check box whose "Toggle" is the person's click, so
 // the setting behind it changes as it does by mouse or keyboard.
-QAccessibleInterface *accessibleFor(const QString &className, QObject *object) {
-    auto *toggle = qobject_cast<ToggleSwitch *>(object);
-    if (!toggle || className != QLatin1String(ToggleSwitch::staticMetaObject.className()))
-        return nullptr;
+QAccessibleInterface *accessibleFor(ToggleSwitch *toggle) {
     return new ButtonAccessible(toggle, QAccessible::CheckBox, ButtonAccessible::Meaning::Checked,
                                 QAccessibleActionInterface::toggleAction());
 }
@@ -36,8 +34,7 @@ QAccessibleInterface *accessibleFor(const QString &className, QObject *object) {
 
 ToggleSwitch::ToggleSwitch(QWidget *parent)
     : QAbstractButton(parent) {
-    static const bool installed = (QAccessible::installFactory(accessibleFor), true);
-    Q_UNUSED(installed);
+    installAccessibleFactory<ToggleSwitch, &accessibleFor>();
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
