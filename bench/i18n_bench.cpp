@@ -2,9 +2,9 @@
 // the English base with the language's own file), and how many texts per
 // second translate() turns out for the kinds of keys the views look up.
 
-#include "ui/core/i18n/Dictionary.h"
-#include "ui/core/i18n/LanguageList.h"
-#include "ui/core/i18n/Translator.h"
+#include "ui/i18n/Dictionary.h"
+#include "ui/i18n/LanguageList.h"
+#include "ui/i18n/Translator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -37,8 +37,8 @@
 #include "platform/linux/KeychainCredentialStore.h"
 #include "support/DevServerProcess.h"
 #include "support/PrivateKeyring.h"
-#include "ui/core/DeviceSettings.h"
 #include "ui/core/Preferences.h"
+#include "ui/settings/DeviceSettings.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

@@ -2,23 +2,23 @@
 
 #include "common/Clock.h"
 #include "common/Detached.h"
-#include "ui/core/AppShell.h"
-#include "ui/core/BusyState.h"
-#include "ui/core/CoreApi.h"
-#include "ui/core/DeviceSettings.h"
 #include "ui/core/HostBridge.h"
-#include "ui/core/HostUpdater.h"
-#include "ui/core/LiveEventDispatcher.h"
 #include "ui/core/Preferences.h"
-#include "ui/core/SessionManager.h"
-#include "ui/core/SessionRefreshTokenStore.h"
 #include "ui/core/SessionStore.h"
-#include "ui/core/SettingsView.h"
-#include "ui/core/SignInController.h"
-#include "ui/core/SignedInPage.h"
-#include "ui/core/VaultRefreshTokenStore.h"
-#include "ui/core/i18n/CurrentLanguage.h"
+#include "ui/i18n/CurrentLanguage.h"
+#include "ui/net/CoreApi.h"
 #include "ui/orders/OrderStore.h"
+#include "ui/session/SessionManager.h"
+#include "ui/session/SessionRefreshTokenStore.h"
+#include "ui/session/VaultRefreshTokenStore.h"
+#include "ui/settings/DeviceSettings.h"
+#include "ui/settings/HostUpdater.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/shell/AppShell.h"
+#include "ui/shell/BusyState.h"
+#include "ui/shell/LiveEventDispatcher.h"
+#include "ui/signin/SignInController.h"
+#include "ui/signin/SignedInPage.h"
 #include "ui/widgets/Theme.h"
 
 #include <QApplication>
@@ -65,7 +65,7 @@ MainUi::MainUi(ui::HostBridge &bridge, Setup setup, const Clock &clock, QWidget 
     layout->addWidget(m_shell);
     m_shell->signIn().setSignOutConfirmation([this] { return confirmSignOut(); });
     // Inside the Host the settings view drives the Host's updater.
-    ui::Updater *updater = setup.updater;
+    Updater *updater = setup.updater;
     if (!updater && bridge.insideHost())
         updater = new ui::HostUpdater(bridge, this);
     installViews(bridge, updater);
@@ -81,7 +81,7 @@ MainUi::~MainUi() {
     delete m_shell;
 }
 
-void MainUi::installViews(ui::HostBridge &bridge, ui::Updater *updater) {
+void MainUi::installViews(ui::HostBridge &bridge, Updater *updater) {
     m_shell->setViewFactory(ui::ShellView::Settings, [this, &bridge, updater]() -> QWidget * {
         auto *view = new ui::SettingsView(*m_settings, *m_language, bridge, updater, *m_busy);
         connect(view, &ui::SettingsView::openVoiceRequested, m_shell,

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/core/Updater.h"
+#include "common/Updater.h"
 
-#include "ui/core/ClientConfig.h"
+#include "ui/net/ClientConfig.h"
 
 #include <QString>
 #include <QWidget>
@@ -42,7 +42,7 @@ public:
         QString preferencesPath;
         // The updater the settings view drives; null: the Host's, when the
         // UI layer runs inside it.
-        ui::Updater *updater = nullptr;
+        Updater *updater = nullptr;
     };
 
     // Fails like CoreApi::create when the API base is unusable.
@@ -57,7 +57,7 @@ public:
     ui::CoreApi &api() const { return *m_api; }
 
 private:
-    void installViews(ui::HostBridge &bridge, ui::Updater *updater);
+    void installViews(ui::HostBridge &bridge, Updater *updater);
     void wireStores();
     bool confirmSignOut();
 

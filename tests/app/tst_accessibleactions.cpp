@@ -6,13 +6,13 @@
 
 #include "app/MainUi.h"
 #include "support/MainUiFixture.h"
-#include "ui/core/AboutUpdatesPanel.h"
-#include "ui/core/AppShell.h"
-#include "ui/core/DeviceSettings.h"
 #include "ui/core/Preferences.h"
-#include "ui/core/SettingsView.h"
-#include "ui/core/ShellView.h"
-#include "ui/core/SignedInLayout.h"
+#include "ui/settings/AboutUpdatesPanel.h"
+#include "ui/settings/DeviceSettings.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/shell/AppShell.h"
+#include "ui/shell/ShellView.h"
+#include "ui/shell/SignedInLayout.h"
 #include "ui/widgets/Theme.h"
 
 #include <QAccessible>

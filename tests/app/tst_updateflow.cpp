@@ -13,12 +13,12 @@
 #include "host/ShellCommands.h"
 #include "host/UpdaterCommands.h"
 #include "native/updater/DesktopUpdater.h"
-#include "ui/core/AboutUpdatesPanel.h"
-#include "ui/core/BusyState.h"
 #include "ui/core/HostBridge.h"
-#include "ui/core/HostUpdater.h"
 #include "ui/core/Preferences.h"
-#include "ui/core/i18n/CurrentLanguage.h"
+#include "ui/i18n/CurrentLanguage.h"
+#include "ui/settings/AboutUpdatesPanel.h"
+#include "ui/settings/HostUpdater.h"
+#include "ui/shell/BusyState.h"
 
 #include <quolm/BuildConfig.h>
 

@@ -6,8 +6,8 @@
 
 namespace quolm::test {
 
-ui::UpdateHandle FakeUpdater::makeUpdate(quint64 id, const QString &version, const QString &body) {
-    ui::UpdateHandle handle;
+quolm::UpdateHandle FakeUpdater::makeUpdate(quint64 id, const QString &version, const QString &body) {
+    quolm::UpdateHandle handle;
     handle.id = id;
     handle.version = version;
     handle.currentVersion = QStringLiteral("1.0.0");
@@ -33,7 +33,7 @@ QCoro::Task<> FakeUpdater::pass(Step step) {
     }
 }
 
-QCoro::Task<std::optional<ui::UpdateHandle>> FakeUpdater::check() {
+QCoro::Task<std::optional<quolm::UpdateHandle>> FakeUpdater::check() {
     ++checks;
     calls << QStringLiteral("check");
     const CheckAnswer answer = checkAnswers.isEmpty() ? CheckAnswer{} : checkAnswers.takeFirst();
@@ -41,15 +41,15 @@ QCoro::Task<std::optional<ui::UpdateHandle>> FakeUpdater::check() {
     co_await std::move(waiting);
     if (!answer.failure.isEmpty())
         throw Failure(answer.failure);
-    std::optional<ui::UpdateHandle> update = answer.update;
+    std::optional<quolm::UpdateHandle> update = answer.update;
     co_return update;
 }
 
 QCoro::Task<> FakeUpdater::download(quint64 handle, ProgressCallback onEvent) {
     ++downloads;
     calls << QStringLiteral("download:%1").arg(handle);
-    const QList<ui::UpdateDownloadEvent> events = downloadEvents;
-    for (const ui::UpdateDownloadEvent &event : events)
+    const QList<quolm::UpdateDownloadEvent> events = downloadEvents;
+    for (const quolm::UpdateDownloadEvent &event : events)
         onEvent(event);
     auto waiting = pass(Step::Download);
     co_await std::move(waiting);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/Updater.h"
+#include "common/Updater.h"
 
 #include <QList>
 #include <QObject>
@@ -14,7 +14,7 @@ namespace quolm::test {
 // An updater without an update service: the test scripts what each call
 // answers, sees every call in order, and can hold a call part-way until it
 // releases it (to change the world in the middle of a download).
-class FakeUpdater final : public QObject, public ui::Updater {
+class FakeUpdater final : public QObject, public Updater {
     Q_OBJECT
 public:
     // The three places a call can be held: a check before it answers, a
@@ -24,13 +24,13 @@ public:
 
     // What one check answers: a release, none, or (failure set) a raised code.
     struct CheckAnswer {
-        std::optional<ui::UpdateHandle> update;
+        std::optional<quolm::UpdateHandle> update;
         QString failure;
     };
 
-    static ui::UpdateHandle makeUpdate(quint64 id, const QString &version, const QString &body = {});
+    static quolm::UpdateHandle makeUpdate(quint64 id, const QString &version, const QString &body = {});
 
-    QCoro::Task<std::optional<ui::UpdateHandle>> check() override;
+    QCoro::Task<std::optional<quolm::UpdateHandle>> check() override;
     QCoro::Task<> download(quint64 handle, ProgressCallback onEvent) override;
     QCoro::Task<> install(quint64 handle) override;
     QCoro::Task<> close(quint64 handle) override;
@@ -46,7 +46,7 @@ public:
     // answers none.
     QList<CheckAnswer> checkAnswers;
     // Handed to the progress callback of every download, in order.
-    QList<ui::UpdateDownloadEvent> downloadEvents;
+    QList<quolm::UpdateDownloadEvent> downloadEvents;
     // A non-empty code makes that call raise it (the download after its events).
     QString downloadFailure;
     QString installFailure;

@@ -1,14 +1,14 @@
 #include "support/MainUiFixture.h"
 
 #include "app/MainUi.h"
-#include "ui/core/AbortSignal.h"
-#include "ui/core/AppShell.h"
+#include "async/AbortSignal.h"
+#include "async/SleepFor.h"
 #include "ui/core/HostBridge.h"
-#include "ui/core/LiveUpdates.h"
 #include "ui/core/SessionStore.h"
-#include "ui/core/SignInController.h"
-#include "ui/core/SignInScreen.h"
-#include "ui/core/SleepFor.h"
+#include "ui/shell/AppShell.h"
+#include "ui/shell/LiveUpdates.h"
+#include "ui/signin/SignInController.h"
+#include "ui/signin/SignInScreen.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -53,8 +53,8 @@ void MainUiFixture::startUi() {
     m_ui->show();
     shell().signIn().setSignOutConfirmation([] { return true; });
     // Reconnections follow at once instead of after whole seconds.
-    shell().liveUpdates().setRetryWait([](std::chrono::milliseconds, ui::AbortSignal signal) {
-        return ui::sleepFor(std::chrono::milliseconds(10), std::move(signal));
+    shell().liveUpdates().setRetryWait([](std::chrono::milliseconds, quolm::AbortSignal signal) {
+        return quolm::sleepFor(std::chrono::milliseconds(10), std::move(signal));
     });
     QTRY_COMPARE(shell().signIn().phase(), ui::SignInController::Phase::SignedOut);
 }

@@ -1,20 +1,20 @@
 #include "ScreenshotTour.h"
 
 #include "app/MainUi.h"
+#include "async/SleepFor.h"
 #include "common/Clock.h"
-#include "ui/core/AppShell.h"
-#include "ui/core/DeviceSettings.h"
 #include "ui/core/HostBridge.h"
-#include "ui/core/LiveUpdates.h"
 #include "ui/core/Preferences.h"
 #include "ui/core/SessionStore.h"
-#include "ui/core/SettingsView.h"
-#include "ui/core/SignInController.h"
-#include "ui/core/SignInScreen.h"
-#include "ui/core/SignedInLayout.h"
-#include "ui/core/SleepFor.h"
-#include "ui/core/i18n/CurrentLanguage.h"
+#include "ui/i18n/CurrentLanguage.h"
 #include "ui/orders/OrderStore.h"
+#include "ui/settings/DeviceSettings.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/shell/AppShell.h"
+#include "ui/shell/LiveUpdates.h"
+#include "ui/shell/SignedInLayout.h"
+#include "ui/signin/SignInController.h"
+#include "ui/signin/SignInScreen.h"
 #include "ui/widgets/CollapsibleSection.h"
 
 #include <QCoreApplication>
@@ -127,8 +127,8 @@ bool ScreenshotTour::run(const QString &language, const QString &textSize, QStri
     // The connection states: the live socket gone, then the services too.
     shell.switchView(ShellView::Home);
     // No reconnection while the picture is taken.
-    shell.liveUpdates().setRetryWait([](std::chrono::milliseconds, ui::AbortSignal signal) {
-        return ui::sleepFor(std::chrono::hours(1), std::move(signal));
+    shell.liveUpdates().setRetryWait([](std::chrono::milliseconds, quolm::AbortSignal signal) {
+        return quolm::sleepFor(std::chrono::hours(1), std::move(signal));
     });
     shell.liveUpdates().start();
     if (!waitFor([&] { return shell.liveStatus() == QLatin1String("connected"); }))

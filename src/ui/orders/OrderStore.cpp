@@ -1,6 +1,6 @@
 #include "ui/orders/OrderStore.h"
 
-#include "ui/core/CoreApi.h"
+#include "ui/net/CoreApi.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,0 +1,9 @@
+#include "async/SerialQueue.h"
+
+namespace quolm {
+
+SerialQueue::SerialQueue() {
+    m_tail.resolve();
+}
+
+} // namespace quolm

@@ -1,9 +1,0 @@
-#include "ui/core/DeviceLogoutError.h"
-
-namespace quolm::ui {
-
-DeviceLogoutError::DeviceLogoutError(LogoutOutcome outcome)
-    : Failure(QString::fromLatin1(outcome.localCleared ? revokeFailed : localClearFailed))
-    , m_outcome(outcome) {}
-
-} // namespace quolm::ui

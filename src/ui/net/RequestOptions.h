@@ -1,0 +1,26 @@
+#pragma once
+
+#include "async/AbortSignal.h"
+#include "ui/net/HttpHeaders.h"
+
+#include <QByteArray>
+
+#include <chrono>
+#include <optional>
+
+namespace quolm::ui {
+
+// The ordinary options of one HTTP request.
+struct RequestOptions {
+    QByteArray method = "GET";
+    HttpHeaders headers;
+    // A JSON text; without one nothing is sent as the body.
+    std::optional<QByteArray> body;
+    // Aborting it ends the request with Failure(reason).
+    AbortSignal signal;
+    // Ends the whole request with "REQUEST_TIMEOUT" once it has passed;
+    // without one the HTTP client's own limit applies.
+    std::optional<std::chrono::milliseconds> timeout;
+};
+
+} // namespace quolm::ui
