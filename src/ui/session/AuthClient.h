@@ -1,22 +1,24 @@
 #pragma once
 
 #include "async/AbortController.h"
-#include "async/SerialQueue.h"
-#include "async/SharedResult.h"
 #include "ui/net/HttpResponse.h"
+#include "ui/session/DeviceCodeRegistry.h"
+#include "ui/session/DeviceExchanges.h"
 #include "ui/session/DeviceFlow.h"
 #include "ui/session/ExchangeResult.h"
 #include "ui/session/LogoutOutcome.h"
+#include "ui/session/RefreshFlight.h"
+#include "ui/session/RunningOperations.h"
+#include "ui/session/SignOut.h"
+#include "ui/session/TokenRevoker.h"
+#include "ui/session/TokenState.h"
+#include "ui/session/TokenStoreQueue.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QJsonObject>
 #include <QString>
 
 #include <chrono>
-#include <cstdint>
-#include <deque>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -36,7 +38,7 @@ class RefreshTokenStore;
 class AuthClient final {
 public:
     static constexpr auto defaultClientType = "raruri";
-    static constexpr int maxDeviceCodes = 100;
+    static constexpr int maxDeviceCodes = DeviceCodeRegistry::maxCodes;
 
     // Periods tests shorten.
     struct Limits {
@@ -72,89 +74,44 @@ public:
     // after aborting it, and with one device sign-in running at a time.
     QCoro::Task<> cancelDeviceLogin(AbortSignal signal);
 
-    bool logoutInProgress() const { return m_logoutActive; }
-    bool restoreBlocked() const { return m_restoreBlocked; }
+    bool logoutInProgress() const { return m_signOut.active(); }
+    bool restoreBlocked() const { return m_tokens.restoreBlocked(); }
     quint64 epoch() const { return m_epoch; }
-    int deviceCodeCount() const { return int(m_deviceCodeOrder.size()); }
-    bool knowsDeviceCode(const QString &deviceCode) const { return m_deviceCodeEpochs.contains(deviceCode); }
+    int deviceCodeCount() const { return m_deviceCodes.count(); }
+    bool knowsDeviceCode(const QString &deviceCode) const { return m_deviceCodes.knows(deviceCode); }
 
 private:
-    struct Operation {
-        std::uint64_t id = 0;
-        quint64 epoch = 0;
-        QString kind;
-        AbortController controller;
-        AbortSignal signal() const { return controller.signal(); }
-    };
-    // Removes its operation from the running set when the step that started
-    // it ends, however it ends.
-    class OperationScope;
-    struct TokenAnswer;
-    struct LocalClear;
-    struct DeviceExchange {
-        quint64 epoch = 0;
-        AbortSignal signal;
-        SharedResult<ExchangeResult> result;
-    };
-    struct CompletedExchange {
-        QString deviceCode;
-        ExchangeResult result;
-        AbortSignal signal;
-        quint64 epoch = 0;
-    };
+    using Operation = RunningOperations::Operation;
 
-    std::shared_ptr<Operation> startOperation(const QString &kind, const AbortSignal &callerSignal);
+    std::shared_ptr<Operation> startOperation(RunningOperations::Kind kind, const AbortSignal &callerSignal);
     void checkCurrent(const Operation &operation) const;
     void beginIdentityAttempt();
-    void abortAllOperations();
+    SignOut::Ended endSession();
     bool closing() const;
-    bool identityOperationRunning() const;
-    void forgetTokens();
-    void recordDeviceCode(const QString &deviceCode);
 
     QCoro::Task<QString> installTokenAnswer(std::shared_ptr<Operation> operation, QJsonObject body,
                                             std::shared_ptr<bool> writingBegan);
     QCoro::Task<QString> applyTokenAnswer(std::shared_ptr<Operation> operation, QJsonObject body);
-    QCoro::Task<> storeToken(std::shared_ptr<Operation> operation, QString refreshToken,
-                             std::shared_ptr<bool> writingBegan);
-    QCoro::Task<> clearAfterFailedWrite(quint64 epoch, std::shared_ptr<bool> writingBegan);
     QCoro::Task<std::optional<QString>> refresh();
     QCoro::Task<ExchangeResult> runExchange(QString deviceCode, AbortSignal signal, quint64 epoch);
-    QCoro::Task<LogoutOutcome> runLogout(AbortSignal signal);
-    QCoro::Task<LocalClear> clearLocally(std::optional<QString> notedRefreshToken);
-    QCoro::Task<bool> revokeAfterLogout(std::optional<QString> accessToken,
-                                        std::optional<QString> refreshToken, bool identityRunning,
-                                        SharedResult<LocalClear> local, AbortSignal limit);
-    QCoro::Task<bool> revoke(std::optional<QString> accessToken, std::optional<QString> refreshToken,
-                             AbortSignal signal);
     QCoro::Task<HttpResponse> post(QString path, QJsonObject body, AbortSignal signal);
 
     CoreApi &m_api;
-    RefreshTokenStore &m_tokenStore;
-    const Clock &m_clock;
     QString m_clientType;
     Limits m_limits;
-
-    std::optional<QString> m_accessToken;
-    qint64 m_accessExpiresAt = 0;
-    std::optional<QString> m_knownRefreshToken;
-    std::optional<SharedResult<std::optional<QString>>> m_refreshPromise;
     quint64 m_epoch = 0;
-    bool m_restoreBlocked = false;
-    std::uint64_t m_nextOperationId = 0;
-    std::map<std::uint64_t, std::shared_ptr<Operation>> m_operations;
-    SerialQueue m_storeQueue;
-    std::optional<SharedResult<LogoutOutcome>> m_logoutPromise;
-    // Set for the whole sign-out, including the synchronous part before its
-    // shared result exists, so nothing started from an abort callback slips in.
-    bool m_logoutActive = false;
-    QHash<QString, DeviceExchange> m_deviceExchanges;
-    QHash<QString, quint64> m_deviceCodeEpochs;
-    std::deque<QString> m_deviceCodeOrder;
-    std::optional<CompletedExchange> m_completedExchange;
     // Aborted when the client goes: every operation and a sign-out in flight
     // end while the client still exists, and nothing new starts.
     AbortController m_lifetime;
+
+    TokenState m_tokens;
+    TokenStoreQueue m_store;
+    RefreshFlight m_refreshFlight;
+    RunningOperations m_operations;
+    DeviceCodeRegistry m_deviceCodes;
+    DeviceExchanges m_exchanges;
+    TokenRevoker m_revoker;
+    SignOut m_signOut;
 };
 
 } // namespace quolm::ui
