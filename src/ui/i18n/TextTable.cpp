@@ -2,22 +2,42 @@
 
 namespace quolm::ui {
 
-TextTable::TextTable(std::initializer_list<std::pair<QString, QStringList>> rows) {
-    for (const auto &[language, texts] : rows)
-        m_rows.insert(language, texts);
+QString Translations::code(TextLanguage language) {
+    switch (language) {
+    case TextLanguage::en:
+        return QStringLiteral("en");
+    case TextLanguage::zhCN:
+        return QStringLiteral("zh-CN");
+    case TextLanguage::zhTW:
+        return QStringLiteral("zh-TW");
+    case TextLanguage::es:
+        return QStringLiteral("es");
+    case TextLanguage::ja:
+        return QStringLiteral("ja");
+    case TextLanguage::ko:
+        return QStringLiteral("ko");
+    case TextLanguage::ms:
+        return QStringLiteral("ms");
+    case TextLanguage::ru:
+        return QStringLiteral("ru");
+    }
+    return QStringLiteral("en");
 }
 
-QStringList TextTable::row(std::initializer_list<const char *> texts) {
+QStringList Translations::codes() {
     QStringList list;
-    for (const char *text : texts)
-        list.append(QString::fromUtf8(text));
+    for (const TextLanguage language : languages)
+        list.append(code(language));
     return list;
 }
 
-QString TextTable::text(const QString &language, int entry) const {
-    const auto found = m_rows.constFind(language);
-    const QStringList &texts = found != m_rows.constEnd() ? *found : m_rows[QStringLiteral("en")];
-    return texts.value(entry);
+QString Translations::text(const QString &languageCode) const {
+    TextLanguage chosen = TextLanguage::en;
+    for (const TextLanguage language : languages) {
+        if (code(language) == languageCode)
+            chosen = language;
+    }
+    return QString::fromUtf8(utf8(chosen));
 }
 
 } // namespace quolm::ui

@@ -6,8 +6,7 @@
 namespace quolm::ui {
 
 // Texts of the About & updates panel. They ship with the panel in all eight
-// languages rather than in the dictionaries; a language without an entry
-// falls back to English.
+// languages rather than in the dictionaries.
 class AboutUpdatesText final {
 public:
     enum class Entry {
@@ -30,9 +29,10 @@ public:
         Voice,
         Service,
         Transfer,
+        Count,
     };
 
-    // The language codes the table carries, for picking the panel's language.
+    // The language codes the texts are written in, for picking the panel's language.
     static QStringList languages();
     static QString text(const QString &language, Entry entry);
 };

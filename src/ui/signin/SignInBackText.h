@@ -5,7 +5,7 @@
 namespace quolm::ui {
 
 // Texts of the button that leaves device authorization for the password form.
-// Russian and any language without an entry use English.
+// Russian reads the English texts.
 class SignInBackText final {
 public:
     static QString label(const QString &language);

@@ -20,6 +20,15 @@ public:
         Hide,
         SignIn,
         SigningIn,
+        Intro, // "{host}": the website's host name
+        // Failed password sign-ins.
+        AccountBridgeAwaiting,
+        InvalidCredentials,
+        AccountDisabled,
+        RoleNotAllowed,
+        RateLimited,
+        SignInFailed,
+        Count,
     };
 
     static QString text(const QString &language, Entry entry);

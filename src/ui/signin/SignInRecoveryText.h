@@ -5,8 +5,7 @@
 namespace quolm::ui {
 
 // Texts of the device-authorization recovery part. They ship with the screen
-// in all eight languages rather than in the dictionaries; a language without
-// an entry falls back to English.
+// in all eight languages rather than in the dictionaries.
 class SignInRecoveryText final {
 public:
     enum class Entry {
@@ -18,6 +17,7 @@ public:
         OpenFailed,
         CheckFailed,
         Checking,
+        Count,
     };
 
     static QString text(const QString &language, Entry entry);

@@ -2,8 +2,8 @@
 
 #include <QColor>
 
-// The design tokens. The style sheets in resources/theme carry the same values; nothing else
-// hard-codes a colour.
+// The design tokens. The style sheets in resources/theme name them as "@bg", "@surfaceRaised", …
+// (Theme fills in the colours); nothing else hard-codes a colour.
 namespace quolm::ui::palette {
 
 inline const QColor bg{0x0E, 0x10, 0x14};
@@ -18,5 +18,26 @@ inline const QColor success{0x36, 0xC9, 0x8E};
 inline const QColor warning{0xF2, 0xB3, 0x3D};
 inline const QColor danger{0xF0, 0x52, 0x4F};
 inline const QColor info{0x4D, 0xA3, 0xFF};
+
+struct Token {
+    const char *name;
+    const QColor &colour;
+};
+
+// Every token above by its name.
+inline const Token tokens[] = {
+    {"bg", bg},
+    {"surface", surface},
+    {"surfaceRaised", surfaceRaised},
+    {"border", border},
+    {"text", text},
+    {"textMuted", textMuted},
+    {"accent", accent},
+    {"accentHover", accentHover},
+    {"success", success},
+    {"warning", warning},
+    {"danger", danger},
+    {"info", info},
+};
 
 } // namespace quolm::ui::palette

@@ -1,5 +1,7 @@
 #include "ui/widgets/Theme.h"
 
+#include "ui/widgets/Palette.h"
+
 #include <QApplication>
 #include <QDirIterator>
 #include <QFile>
@@ -10,7 +12,9 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace quolm::ui {
 namespace {
@@ -37,22 +41,45 @@ QString sheetSources() {
 
 } // namespace
 
-QString Theme::styleSheet(double rootPixels) {
-    static const QString sources = sheetSources();
-    static const QRegularExpression remLength(QStringLiteral("(\\d+(?:\\.\\d+)?)rem\\b"));
+QString Theme::render(const QString &sheet, double rootPixels, QStringList *unknownTokens) {
+    static const QRegularExpression lengthOrToken(
+        QStringLiteral("(\\d+(?:\\.\\d+)?)rem\\b|@([A-Za-z][A-Za-z0-9-]*)"));
     QString result;
-    result.reserve(sources.size());
+    result.reserve(sheet.size());
     qsizetype last = 0;
-    auto matches = remLength.globalMatch(sources);
+    auto matches = lengthOrToken.globalMatch(sheet);
     while (matches.hasNext()) {
         const auto match = matches.next();
-        result += QStringView(sources).mid(last, match.capturedStart() - last);
-        const double pixels = match.captured(1).toDouble() * rootPixels;
-        // Qt's style sheets take whole pixels for text.
-        result += QString::number(std::lround(pixels)) + QLatin1String("px");
+        result += QStringView(sheet).mid(last, match.capturedStart() - last);
         last = match.capturedEnd();
+        if (match.hasCaptured(1)) {
+            const double pixels = match.captured(1).toDouble() * rootPixels;
+            // Qt's style sheets take whole pixels for text.
+            result += QString::number(std::lround(pixels)) + QLatin1String("px");
+            continue;
+        }
+        const QString name = match.captured(2);
+        const auto token =
+            std::find_if(std::begin(palette::tokens), std::end(palette::tokens),
+                         [&](const palette::Token &t) { return name == QLatin1String(t.name); });
+        if (token != std::end(palette::tokens)) {
+            result += token->colour.name(QColor::HexRgb).toUpper();
+        } else {
+            result += match.captured(0);
+            if (unknownTokens != nullptr)
+                unknownTokens->append(name);
+        }
     }
-    result += QStringView(sources).mid(last);
+    result += QStringView(sheet).mid(last);
+    return result;
+}
+
+QString Theme::styleSheet(double rootPixels) {
+    static const QString sources = sheetSources();
+    QStringList unknown;
+    QString result = render(sources, rootPixels, &unknown);
+    for (const QString &name : unknown)
+        qCritical("style sheet names @%s, which the palette lacks", qPrintable(name));
     return result;
 }
 

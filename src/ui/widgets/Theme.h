@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QApplication;
 class QVariant;
@@ -14,7 +15,8 @@ namespace quolm::ui {
 //
 // Every text size of the style sheets is written in rem, a multiple of the
 // root text size; changing the root size re-renders the sheets, so the whole
-// client scales from one number.
+// client scales from one number. Colours are written as the palette's tokens
+// ("@accent"), so each colour is set in one place.
 class Theme {
 public:
     static constexpr const char *uiFamily = "Inter";
@@ -30,8 +32,13 @@ public:
     // inside it, whose rules may depend on it too.
     static void setStyleProperty(QWidget *widget, const char *name, const QVariant &value);
 
-    // The style sheets with every "<n>rem" turned into pixels.
+    // The style sheets with every "<n>rem" turned into pixels and every
+    // "@token" into its palette colour.
     static QString styleSheet(double rootPixels);
+    // One sheet's text turned the same way. A token the palette lacks stays
+    // as written and is added to `unknownTokens`; a name runs over letters,
+    // digits and "-", so "@surface-raised" is not "@surface" and a suffix.
+    static QString render(const QString &sheet, double rootPixels, QStringList *unknownTokens = nullptr);
 };
 
 } // namespace quolm::ui

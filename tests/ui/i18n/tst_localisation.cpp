@@ -6,6 +6,7 @@
 #include "ui/i18n/LocaleFormat.h"
 #include "ui/i18n/PanelLanguage.h"
 #include "ui/i18n/PhraseBook.h"
+#include "ui/i18n/TextTable.h"
 #include "ui/i18n/Translator.h"
 
 #include <QFile>
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void websiteLanguage();
     void panelLanguage_data();
     void panelLanguage();
+    void textTableSpeaksEveryInterfaceLanguage();
     void phrasesOfTheClient_data();
     void phrasesOfTheClient();
     void phraseTablesAreSearchedInOrder();
@@ -304,6 +306,58 @@ void TestLocalisation::panelLanguage() {
     QFETCH(QStringList, supported);
     QFETCH(QString, expected);
     QCOMPARE(PanelLanguage::normalise(tag, supported), expected);
+}
+
+namespace {
+
+enum class Sample { Own, Shared, Count };
+
+// Each language's own words differ, so a text shown in the wrong language
+// cannot pass for the right one.
+constexpr TextTable<Sample> sample({
+    {Sample::Own,
+     {.en = "en",
+      .zhCN = "zh-CN",
+      .zhTW = "zh-TW",
+      .es = "es",
+      .ja = "ja",
+      .ko = "ko",
+      .ms = "ms",
+      .ru = "ru"}},
+    {Sample::Shared,
+     {.en = "English",
+      .zhCN = "简体",
+      .zhTW = Phrase::sameAs(TextLanguage::zhCN),
+      .es = "Español",
+      .ja = "日本語",
+      .ko = "한국어",
+      .ms = "Melayu",
+      .ru = Phrase::sameAs(TextLanguage::en)}},
+});
+
+} // namespace
+
+// Missing, misplaced or empty texts do not compile (TextTable.h); what is left
+// to check at run time is that the table's languages are the interface
+// languages and that a code finds its own column.
+void TestLocalisation::textTableSpeaksEveryInterfaceLanguage() {
+    QStringList interfaceCodes;
+    for (const UiLanguage &language : LanguageList::all())
+        interfaceCodes.append(language.code);
+    QStringList tableCodes = Translations::codes();
+    QCOMPARE(tableCodes.size(), interfaceCodes.size());
+    tableCodes.sort();
+    interfaceCodes.sort();
+    QCOMPARE(tableCodes, interfaceCodes);
+
+    for (const QString &code : interfaceCodes)
+        QCOMPARE(sample.text(code, Sample::Own), code);
+    QCOMPARE(sample.text(QStringLiteral("zh-TW"), Sample::Shared), QString::fromUtf8("简体"));
+    QCOMPARE(sample.text(QStringLiteral("ru"), Sample::Shared), QStringLiteral("English"));
+    QCOMPARE(sample.text(QStringLiteral("ja"), Sample::Shared), QString::fromUtf8("日本語"));
+    // A code outside the interface languages reads English.
+    QCOMPARE(sample.text(QStringLiteral("pt"), Sample::Own), QStringLiteral("en"));
+    QCOMPARE(sample.text(QString(), Sample::Shared), QStringLiteral("English"));
 }
 
 void TestLocalisation::phrasesOfTheClient_data() {

@@ -1,0 +1,88 @@
+#include "ui/widgets/Palette.h"
+#include "ui/widgets/Theme.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace quolm::ui;
+
+class TestTheme : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void render_data();
+    void render();
+    void unknownTokenStaysVisible();
+    void shippedSheetsUseOnlyPaletteTokens();
+};
+
+void TestTheme::render_data() {
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<double>("root");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("token before punctuation")
+        << "QWidget{color:@accent;}" << 16.0 << "QWidget{color:#FF6B3D;}";
+    QTest::newRow("token at the end") << "color: @danger" << 16.0 << "color: #F0524F";
+    QTest::newRow("longer name over its prefix")
+        << "color: @textMuted; background: @text;" << 16.0 << "color: #9AA3B2; background: #E9ECF1;";
+    QTest::newRow("tokens in a gradient")
+        << "qlineargradient(x1:0, stop:0 @surfaceRaised, stop:1 @accentHover)" << 16.0
+        << "qlineargradient(x1:0, stop:0 #1E232C, stop:1 #FF8459)";
+    QTest::newRow("rem and colour together") << "border: 0.125rem solid @border; font-size: 1.25rem;" << 20.0
+                                             << "border: 3px solid #2A303B; font-size: 25px;";
+    QTest::newRow("ids and plain hex untouched")
+        << "QLabel#accent { color: #123456; }" << 16.0 << "QLabel#accent { color: #123456; }";
+}
+
+void TestTheme::render() {
+    QFETCH(QString, sheet);
+    QFETCH(double, root);
+    QFETCH(QString, expected);
+    QStringList unknown;
+    QCOMPARE(Theme::render(sheet, root, &unknown), expected);
+    QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(u',')));
+}
+
+// A misspelt token must be reported, and must not turn into an empty value
+// that Qt would quietly accept.
+void TestTheme::unknownTokenStaysVisible() {
+    QStringList unknown;
+    const QString result =
+        Theme::render(QStringLiteral("color: @acent; border: 1px solid @border-hover;"), 16, &unknown);
+    // "@border-hover" is not "@border" followed by "-hover".
+    QCOMPARE(unknown, (QStringList{QStringLiteral("acent"), QStringLiteral("border-hover")}));
+    QVERIFY(result.contains(QLatin1String("@acent;")));
+}
+
+// The sheets the client ships name only tokens the palette has, and once
+// rendered carry no colour outside the palette.
+void TestTheme::shippedSheetsUseOnlyPaletteTokens() {
+    QStringList sources;
+    for (const char *path : {":/quolm/theme/base.qss", ":/quolm/theme/signin.qss", ":/quolm/theme/shell.qss",
+                             ":/quolm/theme/settings.qss"}) {
+        QFile file(QString::fromLatin1(path));
+        QVERIFY2(file.open(QIODevice::ReadOnly), path);
+        sources.append(QString::fromUtf8(file.readAll()));
+    }
+    QStringList unknown;
+    const QString rendered = Theme::render(sources.join(u'\n'), 16, &unknown);
+    QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(u',')));
+    QVERIFY(!rendered.contains(u'@'));
+    QCOMPARE(Theme::styleSheet(16), rendered + u'\n');
+
+    QStringList paletteColours;
+    for (const palette::Token &token : palette::tokens)
+        paletteColours.append(token.colour.name(QColor::HexRgb).toUpper());
+    static const QRegularExpression hex(QStringLiteral("#[0-9A-Fa-f]{6}\\b"));
+    auto matches = hex.globalMatch(rendered);
+    int colours = 0;
+    while (matches.hasNext()) {
+        const QString colour = matches.next().captured(0);
+        QVERIFY2(paletteColours.contains(colour), qPrintable(colour));
+        ++colours;
+    }
+    QVERIFY(colours > 0);
+}
+
+QTEST_MAIN(TestTheme)
+#include "tst_theme.moc"
