@@ -30,13 +30,13 @@
 // from it.
 
 #include "ProcessUsage.h"
-#include "X11BenchDisplay.h"
-#include "X11WindowClose.h"
 #include "common/Failure.h"
+#include "harness/DevServerProcess.h"
+#include "harness/PrivateKeyring.h"
+#include "harness/X11BenchDisplay.h"
+#include "harness/X11WindowClose.h"
 #include "host/HostConfig.h"
 #include "platform/linux/KeychainCredentialStore.h"
-#include "support/DevServerProcess.h"
-#include "support/PrivateKeyring.h"
 #include "ui/core/Preferences.h"
 #include "ui/settings/DeviceSettings.h"
 
@@ -246,7 +246,7 @@ private:
     quolm::test::DevServerProcess m_services;
     QNetworkAccessManager m_network;
     quolm::platform::KeychainCredentialStore m_store;
-    quolm::bench::X11BenchDisplay m_display;
+    quolm::test::X11BenchDisplay m_display;
     QString m_tray;
     Subject m_client;
     Subject m_floor;

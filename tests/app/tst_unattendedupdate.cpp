@@ -1,5 +1,5 @@
 #include "app/UnattendedUpdate.h"
-#include "support/AwaitTask.h"
+#include "harness/AwaitTask.h"
 #include "support/FakeUpdater.h"
 
 #include <QTest>

@@ -2,7 +2,7 @@
 #include "async/SerialQueue.h"
 #include "async/SharedResult.h"
 #include "common/Failure.h"
-#include "support/AwaitTask.h"
+#include "harness/AwaitTask.h"
 #include "support/TaskOutcome.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "DevServerHarness.h"
 #include "common/Failure.h"
+#include "harness/AwaitTask.h"
 #include "native/brand_http/CatalogFetcher.h"
-#include "support/AwaitTask.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

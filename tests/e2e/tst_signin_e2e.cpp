@@ -2,9 +2,9 @@
 // typing on a real X server, the session kept in a real Secret Service, and
 // every outcome read back from the services' record of what the client asked.
 
-#include "X11WindowClose.h"
-#include "support/DevServerProcess.h"
-#include "support/PrivateKeyring.h"
+#include "harness/DevServerProcess.h"
+#include "harness/PrivateKeyring.h"
+#include "harness/X11WindowClose.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

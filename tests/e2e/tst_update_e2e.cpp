@@ -3,7 +3,7 @@
 // restarts into it, and the restarted process is 0.4.4. A badly signed
 // release is never installed.
 
-#include "support/DevServerProcess.h"
+#include "harness/DevServerProcess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

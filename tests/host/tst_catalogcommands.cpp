@@ -1,6 +1,6 @@
+#include "harness/AwaitTask.h"
 #include "host/CatalogCommands.h"
 #include "host/CommandBus.h"
-#include "support/AwaitTask.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <QJsonDocument>

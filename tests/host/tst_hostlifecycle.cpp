@@ -5,12 +5,12 @@
 
 #include "common/Failure.h"
 #include "common/WindowLabels.h"
+#include "harness/AwaitTask.h"
 #include "host/ApplicationContext.h"
 #include "host/Host.h"
 #include "host/HostWindow.h"
 #include "host/TrayController.h"
 #include "platform/linux/DBusNotificationService.h"
-#include "support/AwaitTask.h"
 #include "support/FakeNotificationServer.h"
 #include "ui/core/StartPage.h"
 

@@ -3,11 +3,11 @@
 
 #include "common/Failure.h"
 #include "common/WindowLabels.h"
+#include "harness/AwaitTask.h"
 #include "host/CommandBus.h"
 #include "host/HostConfig.h"
 #include "host/LinkCommands.h"
 #include "platform/linux/XdgUrlLauncher.h"
-#include "support/AwaitTask.h"
 #include "support/RecordingUrlLauncher.h"
 
 #include <QFile>

@@ -3,10 +3,10 @@
 
 #include "common/Failure.h"
 #include "common/WindowLabels.h"
+#include "harness/AwaitTask.h"
 #include "host/CommandBus.h"
 #include "host/NotificationCommands.h"
 #include "platform/linux/DBusNotificationService.h"
-#include "support/AwaitTask.h"
 #include "support/FakeNotificationServer.h"
 
 #include <QJsonObject>

@@ -3,11 +3,11 @@
 // CTest entry starts its own Xvfb (xvfb-run) and runs on the xcb platform.
 
 #include "common/WindowLabels.h"
+#include "harness/AwaitTask.h"
 #include "host/ApplicationContext.h"
 #include "host/Host.h"
 #include "host/HostWindow.h"
 #include "platform/qt/QtWindowService.h"
-#include "support/AwaitTask.h"
 #include "ui/voice/OverlayBridge.h"
 #include "ui/voice/OverlayPanel.h"
 

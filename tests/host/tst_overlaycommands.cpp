@@ -2,11 +2,11 @@
 // published VoiceView, caller rules, the Host's limits, and the state event.
 
 #include "common/WindowLabels.h"
+#include "harness/AwaitTask.h"
 #include "host/CommandBus.h"
 #include "host/OverlayCommands.h"
 #include "native/voice_overlay/OverlayController.h"
 #include "native/voice_overlay/OverlayState.h"
-#include "support/AwaitTask.h"
 #include "support/FakeWindowService.h"
 
 #include <QJsonArray>

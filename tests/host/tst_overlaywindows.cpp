@@ -4,12 +4,12 @@
 
 #include "common/Failure.h"
 #include "common/WindowLabels.h"
+#include "harness/AwaitTask.h"
 #include "host/ApplicationContext.h"
 #include "host/Host.h"
 #include "host/HostWindow.h"
 #include "host/TrayController.h"
 #include "platform/qt/QtWindowService.h"
-#include "support/AwaitTask.h"
 #include "support/OutsideText.h"
 #include "support/TaskOutcome.h"
 #include "ui/voice/OverlayBridge.h"

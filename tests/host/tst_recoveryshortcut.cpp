@@ -2,13 +2,13 @@
 // global-shortcut double (the real keyboard grab has its own test under X).
 
 #include "common/WindowLabels.h"
+#include "harness/AwaitTask.h"
 #include "host/ApplicationContext.h"
 #include "host/Host.h"
 #include "host/HostWindow.h"
 #include "host/TrayController.h"
 #include "native/voice_overlay/OverlayController.h"
 #include "platform/qt/QtWindowService.h"
-#include "support/AwaitTask.h"
 #include "support/FakeGlobalShortcuts.h"
 
 #include <QLoggingCategory>

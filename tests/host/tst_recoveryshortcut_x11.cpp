@@ -4,12 +4,12 @@
 // test's CTest entry starts its own Xvfb and runs on the xcb platform.
 
 #include "common/WindowLabels.h"
+#include "harness/AwaitTask.h"
 #include "host/ApplicationContext.h"
 #include "host/Host.h"
 #include "host/HostWindow.h"
 #include "platform/linux/X11GlobalShortcuts.h"
 #include "platform/qt/QtWindowService.h"
-#include "support/AwaitTask.h"
 
 #include <QApplication>
 #include <QProcess>

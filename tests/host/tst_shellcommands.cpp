@@ -1,7 +1,7 @@
+#include "harness/AwaitTask.h"
 #include "host/BackgroundState.h"
 #include "host/CommandBus.h"
 #include "host/ShellCommands.h"
-#include "support/AwaitTask.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,10 +1,10 @@
 #include "common/WindowLabels.h"
+#include "harness/AwaitTask.h"
+#include "harness/PrivateKeyring.h"
 #include "host/CommandBus.h"
 #include "host/VaultCommands.h"
 #include "platform/linux/KeychainCredentialStore.h"
-#include "support/AwaitTask.h"
 #include "support/FakeCredentialStore.h"
-#include "support/PrivateKeyring.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Failure.h"
-#include "support/AwaitTask.h"
+#include "harness/AwaitTask.h"
 
 #include <QCoroTask>
 #include <QString>

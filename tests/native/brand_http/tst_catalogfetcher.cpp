@@ -1,6 +1,6 @@
 #include "common/Failure.h"
+#include "harness/AwaitTask.h"
 #include "native/brand_http/CatalogFetcher.h"
-#include "support/AwaitTask.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <QJsonArray>

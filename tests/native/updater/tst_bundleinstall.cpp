@@ -1,8 +1,8 @@
 #include "common/Failure.h"
+#include "harness/AwaitTask.h"
 #include "native/updater/BundleInstaller.h"
 #include "native/updater/BundleLayout.h"
 #include "native/updater/SemanticVersion.h"
-#include "support/AwaitTask.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -9,11 +9,11 @@
 #include "ReleaseFixture.h"
 #include "UpdateRelease.h"
 #include "common/Failure.h"
+#include "harness/AwaitTask.h"
 #include "native/updater/DesktopUpdater.h"
 #include "native/updater/MinisignPublicKey.h"
 #include "native/updater/MinisignSecretKey.h"
 #include "native/updater/MinisignSigner.h"
-#include "support/AwaitTask.h"
 #include "support/FailureOf.h"
 #include "support/ScriptedHttpServer.h"
 

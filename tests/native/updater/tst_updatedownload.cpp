@@ -1,6 +1,6 @@
 #include "common/Failure.h"
+#include "harness/AwaitTask.h"
 #include "native/updater/UpdateDownloader.h"
-#include "support/AwaitTask.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 
 #include "common/Failure.h"
 #include "common/WindowLabels.h"
+#include "harness/AwaitTask.h"
 #include "native/voice_overlay/OverlayController.h"
 #include "native/voice_overlay/OverlayState.h"
-#include "support/AwaitTask.h"
 #include "support/FakeWindowService.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "common/Failure.h"
+#include "harness/AwaitTask.h"
 #include "host/BackgroundState.h"
 #include "host/CommandBus.h"
 #include "host/ShellCommands.h"
-#include "support/AwaitTask.h"
 #include "ui/core/HostBridge.h"
 
 #include <QCoroTask>

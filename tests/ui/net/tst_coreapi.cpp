@@ -1,6 +1,6 @@
 #include "async/SleepFor.h"
 #include "common/Failure.h"
-#include "support/AwaitTask.h"
+#include "harness/AwaitTask.h"
 #include "support/ScriptedHttpServer.h"
 #include "ui/core/SessionStore.h"
 #include "ui/net/ClientConfig.h"

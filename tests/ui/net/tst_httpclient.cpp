@@ -1,6 +1,6 @@
 #include "async/AbortController.h"
 #include "common/Failure.h"
-#include "support/AwaitTask.h"
+#include "harness/AwaitTask.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TaskOutcome.h"
 #include "ui/net/ApiBase.h"

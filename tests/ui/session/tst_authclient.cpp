@@ -1,6 +1,6 @@
 #include "common/Failure.h"
 #include "common/HostChannel.h"
-#include "support/AwaitTask.h"
+#include "harness/AwaitTask.h"
 #include "support/ManualClock.h"
 #include "support/RoutedApiServer.h"
 #include "support/TaskOutcome.h"

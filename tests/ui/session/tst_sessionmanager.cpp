@@ -1,5 +1,5 @@
 #include "common/Failure.h"
-#include "support/AwaitTask.h"
+#include "harness/AwaitTask.h"
 #include "support/ManualClock.h"
 #include "support/RoutedApiServer.h"
 #include "support/TaskOutcome.h"

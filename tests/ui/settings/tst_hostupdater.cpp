@@ -3,9 +3,9 @@
 // in front of a scripted updater.
 
 #include "common/Failure.h"
+#include "harness/AwaitTask.h"
 #include "host/CommandBus.h"
 #include "host/UpdaterCommands.h"
-#include "support/AwaitTask.h"
 #include "support/FailureOf.h"
 #include "support/FakeUpdater.h"
 #include "ui/core/HostBridge.h"

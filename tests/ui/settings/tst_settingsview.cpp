@@ -2,7 +2,7 @@
 // channel standing in for the Host's command bus.
 
 #include "common/HostChannel.h"
-#include "support/AwaitTask.h"
+#include "harness/AwaitTask.h"
 #include "ui/core/HostBridge.h"
 #include "ui/core/Preferences.h"
 #include "ui/i18n/CurrentLanguage.h"

@@ -1,5 +1,5 @@
 #include "common/Failure.h"
-#include "support/AwaitTask.h"
+#include "harness/AwaitTask.h"
 #include "support/ScriptedHttpServer.h"
 #include "ui/core/SessionStore.h"
 #include "ui/net/ClientConfig.h"

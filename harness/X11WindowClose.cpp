@@ -1,4 +1,4 @@
-#include "X11WindowClose.h"
+#include "harness/X11WindowClose.h"
 
 #include <X11/Xlib.h>
 

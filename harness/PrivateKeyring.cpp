@@ -1,4 +1,4 @@
-#include "support/PrivateKeyring.h"
+#include "harness/PrivateKeyring.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -6,7 +6,7 @@
 
 typedef struct _XDisplay Display;
 
-namespace quolm::bench {
+namespace quolm::test {
 
 // The X display the benchmark drives: it stands in for the desktop's
 // notification area when there is none, so a client with background running
@@ -41,4 +41,4 @@ private:
     unsigned long m_trayOwner = 0;
 };
 
-} // namespace quolm::bench
+} // namespace quolm::test

@@ -1,11 +1,11 @@
-#include "X11BenchDisplay.h"
+#include "harness/X11BenchDisplay.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <string>
 
-namespace quolm::bench {
+namespace quolm::test {
 namespace {
 
 // The windows looked at may go away at any moment; a vanished window is
@@ -112,4 +112,4 @@ bool X11BenchDisplay::isViewable(unsigned long window) {
     return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
-} // namespace quolm::bench
+} // namespace quolm::test

@@ -1,4 +1,4 @@
-#include "support/DevServerProcess.h"
+#include "harness/DevServerProcess.h"
 
 #include <QDeadlineTimer>
 #include <QTcpServer>
