@@ -2,6 +2,7 @@
 
 #include "common/Failure.h"
 #include "common/Updater.h"
+#include "common/UpdaterJson.h"
 #include "common/WindowLabels.h"
 #include "host/CommandBus.h"
 
@@ -10,9 +11,6 @@
 
 namespace quolm::host {
 namespace {
-
-const QString rid = QStringLiteral("rid");
-const QString progressEvent = QStringLiteral("plugin:updater|progress");
 
 // A release id is a positive whole number that fits the updater's handle.
 QString wholeNumber(const QJsonValue &value) {
@@ -24,11 +22,11 @@ QString wholeNumber(const QJsonValue &value) {
 }
 
 ArgumentSpec releaseId() {
-    return {rid, JsonKind::Number, false, wholeNumber};
+    return {UpdaterJson::releaseIdKey, JsonKind::Number, false, wholeNumber};
 }
 
 quint64 releaseIdOf(const CommandCall &call) {
-    return static_cast<quint64>(call.value(rid).toInteger());
+    return static_cast<quint64>(call.value(UpdaterJson::releaseIdKey).toInteger());
 }
 
 Updater &available(Updater *updater) {
@@ -37,22 +35,12 @@ Updater &available(Updater *updater) {
     return *updater;
 }
 
-QJsonObject describe(const UpdateHandle &handle) {
-    return {
-        {rid, static_cast<qint64>(handle.id)},
-        {QStringLiteral("version"), handle.version},
-        {QStringLiteral("currentVersion"), handle.currentVersion},
-        {QStringLiteral("date"), handle.date},
-        {QStringLiteral("body"), handle.body},
-    };
-}
-
 } // namespace
 
 void registerUpdaterCommands(CommandBus &bus, Updater *updater) {
     const CallerRule mainOnly = CallerRule::mainWindowOnly();
     bus.registerCommand({
-        QStringLiteral("plugin:updater|check"),
+        UpdaterJson::checkCommand,
         {},
         mainOnly,
         [updater](CommandCall) -> QCoro::Task<QJsonValue> {
@@ -60,36 +48,26 @@ void registerUpdaterCommands(CommandBus &bus, Updater *updater) {
             const std::optional<UpdateHandle> handle = co_await std::move(checking);
             if (!handle)
                 co_return QJsonValue::Null;
-            co_return describe(*handle);
+            co_return UpdaterJson::encodeRelease(*handle);
         },
     });
     bus.registerCommand({
-        QStringLiteral("plugin:updater|download"),
+        UpdaterJson::downloadCommand,
         {releaseId()},
         mainOnly,
         [updater, bus = QPointer<CommandBus>(&bus)](CommandCall call) -> QCoro::Task<QJsonValue> {
             const quint64 id = releaseIdOf(call);
             auto downloading = available(updater).download(id, [bus, id](const UpdateDownloadEvent &event) {
-                if (!bus)
-                    return;
-                QJsonObject payload{{rid, static_cast<qint64>(id)}};
-                if (event.kind == UpdateDownloadEvent::Kind::Started) {
-                    payload.insert(QStringLiteral("event"), QStringLiteral("Started"));
-                    if (event.contentLength)
-                        payload.insert(QStringLiteral("contentLength"),
-                                       static_cast<qint64>(*event.contentLength));
-                } else {
-                    payload.insert(QStringLiteral("event"), QStringLiteral("Progress"));
-                    payload.insert(QStringLiteral("chunkLength"), static_cast<qint64>(event.chunkLength));
-                }
-                bus->emitEvent({labels::main}, progressEvent, payload);
+                if (bus)
+                    bus->emitEvent({labels::main}, UpdaterJson::progressEvent,
+                                   UpdaterJson::encodeDownloadEvent(id, event));
             });
             co_await std::move(downloading);
             co_return QJsonValue::Null;
         },
     });
     bus.registerCommand({
-        QStringLiteral("plugin:updater|install"),
+        UpdaterJson::installCommand,
         {releaseId()},
         mainOnly,
         [updater](CommandCall call) -> QCoro::Task<QJsonValue> {
@@ -99,7 +77,7 @@ void registerUpdaterCommands(CommandBus &bus, Updater *updater) {
         },
     });
     bus.registerCommand({
-        QStringLiteral("plugin:updater|close"),
+        UpdaterJson::closeCommand,
         {releaseId()},
         mainOnly,
         [updater](CommandCall call) -> QCoro::Task<QJsonValue> {
@@ -109,7 +87,7 @@ void registerUpdaterCommands(CommandBus &bus, Updater *updater) {
         },
     });
     bus.registerCommand({
-        QStringLiteral("plugin:process|restart"),
+        UpdaterJson::restartCommand,
         {},
         mainOnly,
         [updater](CommandCall) -> QCoro::Task<QJsonValue> {

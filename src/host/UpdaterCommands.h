@@ -10,7 +10,8 @@ namespace quolm::host {
 
 class CommandBus;
 
-// The updater and the process restart as shell services of the main window:
+// The updater and the process restart as shell services of the main window,
+// in the JSON of common/UpdaterJson:
 //   "plugin:updater|check"    → null, or {rid, version, currentVersion, date, body}
 //   "plugin:updater|download" {rid} → null once downloaded and verified; on the
 //                                way the main window receives the event

@@ -1,64 +1,27 @@
 #include "ui/settings/HostUpdater.h"
 
 #include "common/Failure.h"
+#include "common/UpdaterJson.h"
 #include "ui/core/HostBridge.h"
 
 #include <QJsonObject>
 #include <QPointer>
 
 namespace quolm::ui {
-namespace {
-
-const QString rid = QStringLiteral("rid");
-
-QJsonObject release(quint64 handle) {
-    return {{rid, static_cast<qint64>(handle)}};
-}
-
-} // namespace
 
 HostUpdater::HostUpdater(HostBridge &bridge, QObject *parent)
     : QObject(parent)
     , m_bridge(bridge) {}
 
 QCoro::Task<std::optional<UpdateHandle>> HostUpdater::check() {
-    auto checking = m_bridge.invoke(QStringLiteral("plugin:updater|check"));
+    auto checking = m_bridge.invoke(UpdaterJson::checkCommand);
     const QJsonValue answer = co_await std::move(checking);
     if (answer.isNull())
         co_return std::nullopt;
-    const QJsonObject record = answer.toObject();
-    const qint64 id = record.value(rid).toInteger();
-    if (!answer.isObject() || id < 1)
+    const std::optional<UpdateHandle> handle = UpdaterJson::decodeRelease(answer);
+    if (!handle)
         throw Failure(QStringLiteral("UPDATE_CHECK_FAILED"));
-    UpdateHandle handle;
-    handle.id = static_cast<quint64>(id);
-    handle.version = record.value(QLatin1String("version")).toString();
-    handle.currentVersion = record.value(QLatin1String("currentVersion")).toString();
-    handle.date = record.value(QLatin1String("date")).toString();
-    handle.body = record.value(QLatin1String("body")).toString();
     co_return handle;
-}
-
-std::optional<UpdateDownloadEvent> HostUpdater::progressOf(quint64 handle, const QJsonValue &payload) {
-    const QJsonObject object = payload.toObject();
-    if (object.value(rid).toInteger() != static_cast<qint64>(handle))
-        return std::nullopt;
-    const QString kind = object.value(QLatin1String("event")).toString();
-    UpdateDownloadEvent event;
-    if (kind == QLatin1String("Started")) {
-        event.kind = UpdateDownloadEvent::Kind::Started;
-        const QJsonValue length = object.value(QLatin1String("contentLength"));
-        if (length.isDouble() && length.toInteger() >= 0)
-            event.contentLength = static_cast<quint64>(length.toInteger());
-        return event;
-    }
-    if (kind == QLatin1String("Progress")) {
-        event.kind = UpdateDownloadEvent::Kind::Progress;
-        event.chunkLength =
-            static_cast<quint64>(std::max<qint64>(0, object.value(QLatin1String("chunkLength")).toInteger()));
-        return event;
-    }
-    return std::nullopt;
 }
 
 QCoro::Task<> HostUpdater::download(quint64 handle, ProgressCallback onEvent) {
@@ -67,14 +30,15 @@ QCoro::Task<> HostUpdater::download(quint64 handle, ProgressCallback onEvent) {
     const QMetaObject::Connection listening =
         connect(&m_bridge, &HostBridge::hostEvent, this,
                 [handle, onEvent](const QString &event, const QJsonValue &payload) {
-                    if (event != QLatin1String("plugin:updater|progress") || !onEvent)
+                    if (event != UpdaterJson::progressEvent || !onEvent)
                         return;
-                    if (const auto progress = progressOf(handle, payload))
+                    if (const auto progress = UpdaterJson::decodeDownloadEvent(handle, payload))
                         onEvent(*progress);
                 });
     const QPointer<HostUpdater> self(this);
     try {
-        auto downloading = m_bridge.invoke(QStringLiteral("plugin:updater|download"), release(handle));
+        auto downloading =
+            m_bridge.invoke(UpdaterJson::downloadCommand, UpdaterJson::encodeReleaseId(handle));
         co_await std::move(downloading);
     } catch (...) {
         if (self)
@@ -86,20 +50,20 @@ QCoro::Task<> HostUpdater::download(quint64 handle, ProgressCallback onEvent) {
 }
 
 QCoro::Task<> HostUpdater::call(QString command, quint64 handle) {
-    auto calling = m_bridge.invoke(std::move(command), release(handle));
+    auto calling = m_bridge.invoke(std::move(command), UpdaterJson::encodeReleaseId(handle));
     co_await std::move(calling);
 }
 
 QCoro::Task<> HostUpdater::install(quint64 handle) {
-    return call(QStringLiteral("plugin:updater|install"), handle);
+    return call(UpdaterJson::installCommand, handle);
 }
 
 QCoro::Task<> HostUpdater::close(quint64 handle) {
-    return call(QStringLiteral("plugin:updater|close"), handle);
+    return call(UpdaterJson::closeCommand, handle);
 }
 
 QCoro::Task<> HostUpdater::restart() {
-    auto restarting = m_bridge.invoke(QStringLiteral("plugin:process|restart"));
+    auto restarting = m_bridge.invoke(UpdaterJson::restartCommand);
     co_await std::move(restarting);
 }
 

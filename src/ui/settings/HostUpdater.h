@@ -23,10 +23,6 @@ public:
     QCoro::Task<> close(quint64 handle) override;
     QCoro::Task<> restart() override;
 
-    // The host event's payload as a download event of `handle`; none for
-    // another release or a payload that is not one.
-    static std::optional<UpdateDownloadEvent> progressOf(quint64 handle, const QJsonValue &payload);
-
 private:
     QCoro::Task<> call(QString command, quint64 handle);
 

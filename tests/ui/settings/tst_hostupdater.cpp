@@ -3,6 +3,7 @@
 // in front of a scripted updater.
 
 #include "common/Failure.h"
+#include "common/UpdaterJson.h"
 #include "harness/AwaitTask.h"
 #include "host/CommandBus.h"
 #include "host/UpdaterCommands.h"
@@ -88,10 +89,10 @@ private Q_SLOTS:
         QCOMPARE(seen[0].contentLength, std::optional<quint64>(42));
 
         // Someone else's release.
-        QVERIFY(!ui::HostUpdater::progressOf(
+        QVERIFY(!UpdaterJson::decodeDownloadEvent(
             4,
             QJsonObject{{QStringLiteral("rid"), 5}, {QStringLiteral("event"), QStringLiteral("Started")}}));
-        QVERIFY(!ui::HostUpdater::progressOf(
+        QVERIFY(!UpdaterJson::decodeDownloadEvent(
             4, QJsonObject{{QStringLiteral("rid"), 4}, {QStringLiteral("event"), QStringLiteral("Other")}}));
     }
 
