@@ -6,7 +6,7 @@
 // statements and let everything here in. Should a compiler or QCoro update
 // break one of these shapes, this is where it shows.
 
-#include "support/AwaitTask.h"
+#include "harness/AwaitTask.h"
 
 #include <QCoroTimer>
 #include <QHash>
