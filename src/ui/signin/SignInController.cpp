@@ -6,9 +6,6 @@
 #include "ui/net/CoreApi.h"
 #include "ui/session/DeviceLogoutError.h"
 #include "ui/session/SessionManager.h"
-#include "ui/signin/SignInDeviceBlock.h"
-#include "ui/signin/SignInForms.h"
-#include "ui/signin/SignInPasswordForm.h"
 #include "ui/signin/SignInScreen.h"
 
 #include <QUrl>
@@ -52,12 +49,12 @@ SignInController::SignInController(CoreApi &api, SessionManager &session, SignIn
             [this] { authorize(QStringLiteral("account")); });
     connect(&screen, &SignInScreen::googleRequested, this, [this] { authorize(QStringLiteral("google")); });
     connect(&screen, &SignInScreen::retrySignOutRequested, this, &SignInController::signOut);
-    connect(&screen, &SignInScreen::retryAvailabilityRequested, this,
-            [this] { runDetached(reloadMethods()); });
+    connect(&screen, &SignInScreen::retryAvailabilityRequested, this, &SignInController::retryAvailability);
     connect(&screen, &SignInScreen::cancelRequested, this, [this] { runDetached(runCancel()); });
-    connect(&screen, &SignInScreen::checkRequested, this, [this] { runDetached(runCheck()); });
+    connect(&screen, &SignInScreen::checkRequested, this,
+            [this] { recover(SignInRecoveryState::Action::Check, {}); });
     connect(&screen, &SignInScreen::reopenRequested, this,
-            [this](const QString &url) { runDetached(runReopen(url)); });
+            [this](const QString &url) { recover(SignInRecoveryState::Action::Open, url); });
     connect(&api, &CoreApi::authRequired, this, &SignInController::onAuthRequired);
     render();
 }
@@ -83,7 +80,8 @@ QCoro::Task<> SignInController::runStart() {
     try {
         SignInMethods loaded = co_await std::move(methods);
         m_methods = loaded;
-        m_screen.forms()->setMethods(m_methods);
+        m_availabilityCheckFailed = false;
+        render();
     } catch (...) {
         if (failure.isEmpty())
             failure = currentFailureCode();
@@ -101,48 +99,70 @@ QCoro::Task<> SignInController::runStart() {
     }
 }
 
+void SignInController::retryAvailability() {
+    if (m_passwordSubmitting)
+        return;
+    m_availabilityCheckFailed = false;
+    render();
+    runDetached(reloadMethods());
+}
+
 QCoro::Task<> SignInController::reloadMethods() {
     try {
         auto load = m_methodsClient.load();
         SignInMethods loaded = co_await std::move(load);
         m_methods = loaded;
-        m_screen.forms()->setMethods(m_methods);
+        m_availabilityCheckFailed = false;
     } catch (...) {
-        m_screen.passwordForm()->availabilityCheckFailed();
+        m_availabilityCheckFailed = true;
     }
+    render();
 }
 
 QCoro::Task<> SignInController::runPassword(QString username, QString password) {
-    SignInPasswordForm *form = m_screen.passwordForm();
+    // One sign-in at a time: Enter pressed again while it runs does nothing.
+    if (m_passwordSubmitting)
+        co_return;
     if (m_signingOut) {
-        form->submissionFailed({});
+        m_passwordFailure = QString();
+        render();
         co_return;
     }
     m_signOutNotice.clear();
     resetAccountContext();
+    m_passwordSubmitting = true;
+    m_passwordFailure.reset();
+    const quint64 run = ++m_passwordRun;
     render();
     const quint64 generation = m_api.sessionGeneration();
-    // Every way out ends the form's submission: a sign-in overtaken by a
-    // website sign-in, a cancel or a sign-out reports nothing, but the form
-    // must not stay "Signing in…" once the screen shows it again.
+    // A sign-in overtaken by a website sign-in, a cancel, a sign-out or the
+    // session running out reports nothing: whatever moved the session
+    // generation also ended the submission, so the form is usable again as
+    // soon as the screen shows it, even while the answer is still on its way.
     try {
         auto login = m_session.authClient().passwordLogin(username, password);
         const QJsonObject user = co_await std::move(login);
         if (generation != m_api.sessionGeneration()) {
-            form->submissionAbandoned();
+            endPassword(run);
             co_return;
         }
         m_errorCode.clear();
-        m_flow.reset();
-        form->submissionSucceeded();
+        setFlow(std::nullopt);
+        m_passwordSubmitting = false;
         enterSignedIn(user);
     } catch (...) {
         const QString code = currentFailureCode();
         if (generation == m_api.sessionGeneration())
-            form->submissionFailed(code);
-        else
-            form->submissionAbandoned();
+            m_passwordFailure = code;
+        endPassword(run);
     }
+}
+
+void SignInController::endPassword(quint64 run) {
+    if (run != m_passwordRun)
+        return;
+    m_passwordSubmitting = false;
+    render();
 }
 
 void SignInController::authorize(const QString &method) {
@@ -155,29 +175,50 @@ QCoro::Task<> SignInController::runAuthorization(QString method) {
     m_signOutNotice.clear();
     resetAccountContext();
     const quint64 attempt = ++m_attempt;
-    m_flow.reset();
+    setFlow(std::nullopt);
     m_errorCode.clear();
     enter(Phase::SigningIn);
     try {
         auto login = m_session.beginLogin(method, [this, attempt](const DeviceFlow &flow) {
             if (attempt != m_attempt)
                 return;
-            m_flow = screenFlow(flow);
+            setFlow(screenFlow(flow));
             render();
         });
         co_await std::move(login);
         if (attempt != m_attempt || m_phase != Phase::SigningIn)
             co_return;
-        m_flow.reset();
+        setFlow(std::nullopt);
         enterSignedIn({});
     } catch (...) {
         const QString code = currentFailureCode();
         if (attempt != m_attempt || m_phase != Phase::SigningIn)
             co_return;
         m_errorCode = code.isEmpty() ? QStringLiteral("AUTH_FAILED") : code;
-        m_flow.reset();
+        setFlow(std::nullopt);
         enter(Phase::SignedOut);
     }
+}
+
+void SignInController::recover(SignInRecoveryState::Action action, const QString &url) {
+    if (!m_flow || m_cancelling || !m_recovery.start(action))
+        return;
+    render();
+    if (action == SignInRecoveryState::Action::Check)
+        runDetached(runCheck());
+    else
+        runDetached(runReopen(url));
+}
+
+void SignInController::recoveryFinished(const std::optional<QString> &failure, const QString &checkStatus) {
+    // The way back may have dropped the device code meanwhile.
+    if (!m_flow)
+        return;
+    if (failure)
+        m_recovery.failed(*failure);
+    else
+        m_recovery.succeeded(checkStatus);
+    render();
 }
 
 QCoro::Task<> SignInController::runCheck() {
@@ -185,17 +226,14 @@ QCoro::Task<> SignInController::runCheck() {
     try {
         auto check = m_session.checkLogin();
         const ExchangeResult result = co_await std::move(check);
-        if (auto *recovery = m_screen.deviceBlock()->recovery())
-            recovery->actionSucceeded(result.status);
+        recoveryFinished(std::nullopt, result.status);
         if (result.isApproved() && !m_cancelling && attempt == m_attempt && m_phase == Phase::SigningIn) {
             m_errorCode.clear();
-            m_flow.reset();
+            setFlow(std::nullopt);
             enterSignedIn(result.user);
         }
     } catch (...) {
-        const QString code = currentFailureCode();
-        if (auto *recovery = m_screen.deviceBlock()->recovery())
-            recovery->actionFailed(code);
+        recoveryFinished(currentFailureCode());
     }
 }
 
@@ -207,13 +245,7 @@ QCoro::Task<> SignInController::runReopen(QString url) {
     } catch (...) {
         failure = currentFailureCode();
     }
-    auto *recovery = m_screen.deviceBlock()->recovery();
-    if (!recovery)
-        co_return;
-    if (failure)
-        recovery->actionFailed(*failure);
-    else
-        recovery->actionSucceeded();
+    recoveryFinished(failure);
 }
 
 QCoro::Task<> SignInController::runCancel() {
@@ -221,7 +253,7 @@ QCoro::Task<> SignInController::runCancel() {
         co_return;
     resetAccountContext();
     m_cancelling = true;
-    m_screen.deviceBlock()->setCancelling(true);
+    render();
     try {
         auto cancel = m_session.cancelLogin();
         co_await std::move(cancel);
@@ -229,10 +261,9 @@ QCoro::Task<> SignInController::runCancel() {
         // The attempt is abandoned either way; the screen goes back to the
         // forms whatever the wind-down reported.
     }
-    m_flow.reset();
+    setFlow(std::nullopt);
     m_errorCode.clear();
     m_cancelling = false;
-    m_screen.deviceBlock()->setCancelling(false);
     enter(Phase::SignedOut);
 }
 
@@ -248,7 +279,7 @@ QCoro::Task<> SignInController::runSignOut() {
     m_signingOut = true;
     enter(Phase::SigningOut);
     resetAccountContext();
-    m_flow.reset();
+    setFlow(std::nullopt);
     m_errorCode.clear();
     m_signOutNotice.clear();
     m_signOutRetry = false;
@@ -286,6 +317,9 @@ void SignInController::resetAccountContext() {
     Q_EMIT accountContextResetting();
     m_api.advanceSessionGeneration();
     ++m_attempt;
+    // Whatever password sign-in ran is overtaken: its answer will be
+    // dropped, so the form must not wait for it.
+    m_passwordSubmitting = false;
     m_user = {};
     Q_EMIT accountContextReset();
 }
@@ -308,13 +342,32 @@ void SignInController::enter(Phase phase) {
         Q_EMIT signedOut();
 }
 
+void SignInController::setFlow(std::optional<SignInDeviceFlow> flow) {
+    const bool sameCode = m_flow && flow && m_flow->deviceCode == flow->deviceCode;
+    m_flow = std::move(flow);
+    if (!sameCode)
+        m_recovery = {};
+}
+
+SignInView SignInController::view() const {
+    SignInView view;
+    view.state = screenState(m_phase);
+    view.signedIn = m_phase == Phase::SignedIn;
+    view.methods = m_methods;
+    view.errorCode = m_errorCode;
+    view.signOutNotice = m_signOutNotice;
+    view.signOutRetry = m_signOutRetry;
+    view.password.submitting = m_passwordSubmitting;
+    view.password.failure = m_passwordFailure;
+    view.password.availabilityCheckFailed = m_availabilityCheckFailed;
+    view.device.flow = m_flow;
+    view.device.cancelling = m_cancelling;
+    view.device.recovery = m_recovery;
+    return view;
+}
+
 void SignInController::render() {
-    m_screen.setState(screenState(m_phase));
-    m_screen.forms()->setErrorCode(m_errorCode);
-    m_screen.forms()->setSignOutNotice(m_signOutNotice);
-    m_screen.forms()->setSignOutRetry(m_signOutRetry);
-    m_screen.deviceBlock()->setFlow(m_flow);
-    m_screen.deviceBlock()->setCancelling(m_cancelling);
+    m_screen.render(view());
 }
 
 } // namespace quolm::ui

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "ui/signin/SignInDeviceFlow.h"
-#include "ui/signin/SignInMethods.h"
 #include "ui/signin/SignInMethodsClient.h"
+#include "ui/signin/SignInView.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -21,8 +20,10 @@ class SignInScreen;
 
 // The shell's sign-in state and the flows that move it: restoring at start,
 // password and website sign-in, cancel, sign-out and the session running out.
-// It feeds the sign-in screen and tells the shell when to show the signed-in
-// layout; it owns no tokens itself.
+// It is the one source of what the sign-in screen shows: after every change it
+// renders the whole view into the screen, and it answers the intents the
+// screen emits. It tells the shell when to show the signed-in layout; it owns
+// no tokens itself.
 class SignInController final : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +53,8 @@ public:
     bool signOutRetry() const { return m_signOutRetry; }
     bool signingOut() const { return m_signingOut; }
     bool cancelling() const { return m_cancelling; }
+    // What the screen shows now.
+    SignInView view() const;
 
 Q_SIGNALS:
     void signedIn(const QJsonObject &user);
@@ -69,9 +72,14 @@ private:
     QCoro::Task<> runStart();
     QCoro::Task<> reloadMethods();
     QCoro::Task<> runPassword(QString username, QString password);
+    void endPassword(quint64 run);
     QCoro::Task<> runAuthorization(QString method);
     QCoro::Task<> runCheck();
     QCoro::Task<> runReopen(QString url);
+    void retryAvailability();
+    void recover(SignInRecoveryState::Action action, const QString &url);
+    void recoveryFinished(const std::optional<QString> &failure, const QString &checkStatus = {});
+    void setFlow(std::optional<SignInDeviceFlow> flow);
     QCoro::Task<> runCancel();
     QCoro::Task<> runSignOut();
 
@@ -91,6 +99,14 @@ private:
     Phase m_phase = Phase::Restoring;
     SignInMethods m_methods;
     std::optional<SignInDeviceFlow> m_flow;
+    // Belongs to the device code in m_flow; a new code starts it afresh.
+    SignInRecoveryState m_recovery;
+    // A password sign-in runs: the form stays locked until it ends or
+    // something overtakes it.
+    bool m_passwordSubmitting = false;
+    quint64 m_passwordRun = 0;
+    std::optional<QString> m_passwordFailure;
+    bool m_availabilityCheckFailed = false;
     QString m_errorCode;
     QString m_signOutNotice;
     bool m_signOutRetry = false;

@@ -51,69 +51,61 @@ SignInDeviceBlock::SignInDeviceBlock(CurrentLanguage &language, const Clock &clo
     // The centre is as tall as its tallest state; the spare room goes below.
     layout->addStretch();
 
-    connect(m_back, &QPushButton::clicked, this, &SignInDeviceBlock::goBack);
+    // One cancel at a time: clicks while it runs would cancel a flow that is
+    // already going away.
+    connect(m_back, &QPushButton::clicked, this, [this] {
+        if (!m_view.cancelling)
+            Q_EMIT cancelRequested();
+    });
     connect(m_copy, &QPushButton::clicked, this, &SignInDeviceBlock::copyCode);
     connect(&m_language, &CurrentLanguage::changed, this, &SignInDeviceBlock::retranslate);
     retranslate();
 }
 
-void SignInDeviceBlock::setFlow(std::optional<SignInDeviceFlow> flow) {
-    const bool sameCode = m_flow && flow && m_flow->deviceCode == flow->deviceCode;
-    m_flow = std::move(flow);
+void SignInDeviceBlock::render(const SignInView::Device &view) {
+    const bool sameCode = m_view.flow && view.flow && m_view.flow->deviceCode == view.flow->deviceCode;
+    m_view = view;
     if (!sameCode) {
         delete m_recovery;
-        if (m_flow) {
-            m_recovery = new SignInRecoveryPanel(m_language, m_clock, m_flow->expiresInSeconds, this);
-            m_recovery->setCancelling(m_cancelling);
+        if (m_view.flow) {
+            m_recovery = new SignInRecoveryPanel(m_language, m_clock, m_view.flow->expiresInSeconds, this);
             m_recoverySlot->addWidget(m_recovery);
             connect(m_recovery, &SignInRecoveryPanel::reopenRequested, this, [this] {
-                if (m_flow)
-                    Q_EMIT reopenRequested(m_flow->verificationUriComplete);
+                if (m_view.flow)
+                    Q_EMIT reopenRequested(m_view.flow->verificationUriComplete);
             });
             connect(m_recovery, &SignInRecoveryPanel::checkRequested, this,
                     &SignInDeviceBlock::checkRequested);
         }
     }
-    retranslate();
-}
-
-void SignInDeviceBlock::setCancelling(bool cancelling) {
-    m_cancelling = cancelling;
     if (m_recovery)
-        m_recovery->setCancelling(cancelling);
+        m_recovery->render(m_view.recovery, m_view.cancelling);
     retranslate();
-}
-
-void SignInDeviceBlock::goBack() {
-    // One cancel at a time: clicks while it runs would cancel a flow that is
-    // already going away.
-    if (m_cancelling)
-        return;
-    setCancelling(true);
-    Q_EMIT cancelRequested();
 }
 
 void SignInDeviceBlock::copyCode() {
-    if (m_flow)
-        QGuiApplication::clipboard()->setText(m_flow->userCode);
+    if (m_view.flow)
+        QGuiApplication::clipboard()->setText(m_view.flow->userCode);
 }
 
 void SignInDeviceBlock::retranslate() {
     const QString &lang = m_language.code();
-    m_back->setText(m_cancelling ? SignInBackText::returning(lang)
-                                 : QStringLiteral("← ") + SignInBackText::label(lang));
-    m_back->setAccessibleName(m_cancelling ? SignInBackText::returning(lang) : SignInBackText::label(lang));
-    m_back->setEnabled(!m_cancelling);
+    m_back->setText(m_view.cancelling ? SignInBackText::returning(lang)
+                                      : QStringLiteral("← ") + SignInBackText::label(lang));
+    m_back->setAccessibleName(m_view.cancelling ? SignInBackText::returning(lang)
+                                                : SignInBackText::label(lang));
+    m_back->setEnabled(!m_view.cancelling);
     m_codeLabel->setText(m_language.translate(QStringLiteral("login.authCode")));
-    m_code->setText(m_flow ? m_flow->userCode : m_language.translate(QStringLiteral("login.preparing")));
+    m_code->setText(m_view.flow ? m_view.flow->userCode
+                                : m_language.translate(QStringLiteral("login.preparing")));
     m_code->setAccessibleName(m_codeLabel->text());
     m_hint->setText(
         m_language.translate(QStringLiteral("login.browserHint"), {{QStringLiteral("host"), m_websiteHost}}));
     m_copy->setText(m_language.translate(QStringLiteral("login.copyCode")));
     m_copy->setAccessibleName(m_copy->text());
-    m_copy->setEnabled(m_flow.has_value());
-    if (m_flow) {
-        const int minutes = (qMax(0, m_flow->expiresInSeconds) + 59) / 60;
+    m_copy->setEnabled(m_view.flow.has_value());
+    if (m_view.flow) {
+        const int minutes = (qMax(0, m_view.flow->expiresInSeconds) + 59) / 60;
         m_expiry->setText(
             m_language.translate(QStringLiteral("login.expires"), {{QStringLiteral("minutes"), minutes}}));
     } else {

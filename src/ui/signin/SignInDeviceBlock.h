@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/signin/SignInDeviceFlow.h"
 #include "ui/signin/SignInRecoveryPanel.h"
+#include "ui/signin/SignInView.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -26,9 +26,7 @@ public:
                       QWidget *parent = nullptr);
 
     // A new device code replaces the recovery panel, restarting its countdown.
-    void setFlow(std::optional<SignInDeviceFlow> flow);
-    // The shell's cancelling mark; a click on the back button sets it too.
-    void setCancelling(bool cancelling);
+    void render(const SignInView::Device &view);
     SignInRecoveryPanel *recovery() const { return m_recovery; }
 
 Q_SIGNALS:
@@ -37,15 +35,13 @@ Q_SIGNALS:
     void checkRequested();
 
 private:
-    void goBack();
     void copyCode();
     void retranslate();
 
     CurrentLanguage &m_language;
     const Clock &m_clock;
     QString m_websiteHost;
-    std::optional<SignInDeviceFlow> m_flow;
-    bool m_cancelling = false;
+    SignInView::Device m_view;
 
     QPushButton *m_back;
     QLabel *m_codeLabel;

@@ -94,6 +94,9 @@ SignInForms::SignInForms(CurrentLanguage &language, QString websiteHost, QWidget
     layout->addSpacing(4);
     layout->addWidget(help);
 
+    connect(m_passwordForm, &SignInPasswordForm::passwordSubmitted, this, &SignInForms::passwordSubmitted);
+    connect(m_passwordForm, &SignInPasswordForm::retryAvailabilityRequested, this,
+            &SignInForms::retryAvailabilityRequested);
     connect(m_google, &QPushButton::clicked, this, &SignInForms::googleRequested);
     connect(m_website, &QPushButton::clicked, this, &SignInForms::websiteAuthorizationRequested);
     connect(m_retrySignOut, &QPushButton::clicked, this, &SignInForms::retrySignOutRequested);
@@ -101,24 +104,12 @@ SignInForms::SignInForms(CurrentLanguage &language, QString websiteHost, QWidget
     retranslate();
 }
 
-void SignInForms::setMethods(const SignInMethods &methods) {
-    m_methods = methods;
-    m_passwordForm->setAccountMethod(methods.account);
-    retranslate();
-}
-
-void SignInForms::setSignOutNotice(const QString &key) {
-    m_noticeKey = key;
-    retranslate();
-}
-
-void SignInForms::setErrorCode(const QString &code) {
-    m_errorCode = code;
-    retranslate();
-}
-
-void SignInForms::setSignOutRetry(bool retry) {
-    m_signOutRetry = retry;
+void SignInForms::render(const SignInView &view) {
+    m_methods = view.methods;
+    m_noticeKey = view.signOutNotice;
+    m_errorCode = view.errorCode;
+    m_signOutRetry = view.signOutRetry;
+    m_passwordForm->render(view.methods.account, view.password, view.signedIn);
     retranslate();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/signin/SignInMethods.h"
+#include "ui/signin/SignInView.h"
 
 #include <QWidget>
 
@@ -21,18 +21,11 @@ class SignInForms final : public QWidget {
 public:
     SignInForms(CurrentLanguage &language, QString websiteHost, QWidget *parent = nullptr);
 
-    void setMethods(const SignInMethods &methods);
-    // A dictionary key such as "account.loggedOut"; empty hides the notice.
-    void setSignOutNotice(const QString &key);
-    // The last sign-in error code; empty hides the error line.
-    void setErrorCode(const QString &code);
-    // Set when the last sign-out could not clear the device: the only way on
-    // is to sign out again.
-    void setSignOutRetry(bool retry);
-
-    SignInPasswordForm *passwordForm() const { return m_passwordForm; }
+    void render(const SignInView &view);
 
 Q_SIGNALS:
+    void passwordSubmitted(const QString &username, const QString &password);
+    void retryAvailabilityRequested();
     void googleRequested();
     void websiteAuthorizationRequested();
     void retrySignOutRequested();

@@ -92,20 +92,20 @@ SignInPasswordForm::SignInPasswordForm(CurrentLanguage &language, QString websit
     connect(m_password, &QLineEdit::returnPressed, this, &SignInPasswordForm::submit);
     connect(m_submit, &QPushButton::clicked, this, &SignInPasswordForm::submit);
     connect(m_retry, &QPushButton::clicked, this, [this] {
-        if (m_submitting)
-            return;
-        m_checkFailed = false;
-        refresh();
-        Q_EMIT retryAvailabilityRequested();
+        if (!m_view.submitting)
+            Q_EMIT retryAvailabilityRequested();
     });
     connect(&m_language, &CurrentLanguage::changed, this, &SignInPasswordForm::retranslate);
 
     retranslate();
 }
 
-void SignInPasswordForm::setAccountMethod(std::optional<SignInMethod> method) {
-    m_method = std::move(method);
-    m_checkFailed = false;
+void SignInPasswordForm::render(const std::optional<SignInMethod> &method, const SignInView::Password &view,
+                                bool signedIn) {
+    m_method = method;
+    m_view = view;
+    if (signedIn)
+        m_password->clear();
     retranslate();
 }
 
@@ -114,39 +114,13 @@ bool SignInPasswordForm::available() const {
 }
 
 bool SignInPasswordForm::canSubmit() const {
-    return !m_submitting && available() && !m_account->text().trimmed().isEmpty() &&
+    return !m_view.submitting && available() && !m_account->text().trimmed().isEmpty() &&
            !m_password->text().isEmpty();
 }
 
 void SignInPasswordForm::submit() {
-    if (!canSubmit())
-        return;
-    m_submitting = true;
-    m_failureCode.reset();
-    retranslate();
-    Q_EMIT passwordSubmitted(m_account->text().trimmed(), m_password->text());
-}
-
-void SignInPasswordForm::submissionSucceeded() {
-    m_submitting = false;
-    m_password->clear();
-    retranslate();
-}
-
-void SignInPasswordForm::submissionFailed(const QString &code) {
-    m_submitting = false;
-    m_failureCode = code;
-    retranslate();
-}
-
-void SignInPasswordForm::submissionAbandoned() {
-    m_submitting = false;
-    retranslate();
-}
-
-void SignInPasswordForm::availabilityCheckFailed() {
-    m_checkFailed = true;
-    retranslate();
+    if (canSubmit())
+        Q_EMIT passwordSubmitted(m_account->text().trimmed(), m_password->text());
 }
 
 void SignInPasswordForm::retranslate() {
@@ -162,18 +136,18 @@ void SignInPasswordForm::retranslate() {
     m_passwordLabel->setText(SignInFormText::text(lang, Entry::Password));
     m_toggle->setText(SignInFormText::text(lang, m_toggle->isChecked() ? Entry::Hide : Entry::Show));
     m_toggle->setAccessibleName(m_toggle->text());
-    m_error->setText(m_failureCode ? SignInFormText::failure(lang, *m_failureCode) : QString());
-    m_submit->setText(SignInFormText::text(lang, m_submitting ? Entry::SigningIn : Entry::SignIn));
+    m_error->setText(m_view.failure ? SignInFormText::failure(lang, *m_view.failure) : QString());
+    m_submit->setText(SignInFormText::text(lang, m_view.submitting ? Entry::SigningIn : Entry::SignIn));
     m_submit->setAccessibleName(m_submit->text());
     refresh();
 }
 
 void SignInPasswordForm::refresh() {
     const bool open = available();
-    const bool editable = open && !m_submitting;
+    const bool editable = open && !m_view.submitting;
     m_availability->setVisible(!open);
-    m_availabilityError->setVisible(m_checkFailed);
-    m_retry->setEnabled(!m_submitting);
+    m_availabilityError->setVisible(m_view.availabilityCheckFailed);
+    m_retry->setEnabled(!m_view.submitting);
     m_account->setEnabled(editable);
     m_password->setEnabled(editable);
     // The fields stay disabled until the sign-in methods arrive, so the
@@ -185,7 +159,7 @@ void SignInPasswordForm::refresh() {
             m_account->setFocus(Qt::OtherFocusReason);
     }
     m_toggle->setEnabled(editable);
-    m_error->setVisible(m_failureCode.has_value());
+    m_error->setVisible(m_view.failure.has_value());
     m_submit->setEnabled(canSubmit());
 }
 

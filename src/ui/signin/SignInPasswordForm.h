@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/signin/SignInMethods.h"
+#include "ui/signin/SignInView.h"
 
 #include <QWidget>
 
@@ -15,8 +15,8 @@ namespace quolm::ui {
 class CurrentLanguage;
 
 // Account and password sign-in. The form only collects and checks input; the
-// shell runs the sign-in on `passwordSubmitted` and reports back through
-// `submissionSucceeded` / `submissionFailed`.
+// controller runs the sign-in on `passwordSubmitted` and renders whether it
+// still runs and how it ended.
 class SignInPasswordForm final : public QWidget {
     Q_OBJECT
 public:
@@ -25,20 +25,14 @@ public:
 
     SignInPasswordForm(CurrentLanguage &language, QString websiteHost, QWidget *parent = nullptr);
 
-    // The "account" entry of the sign-in methods; none means not available.
-    void setAccountMethod(std::optional<SignInMethod> method);
+    // `method` is the "account" entry of the sign-in methods; none means not
+    // available. Once signed in the typed password goes; the account stays.
+    void render(const std::optional<SignInMethod> &method, const SignInView::Password &view, bool signedIn);
     bool available() const;
-    bool submitting() const { return m_submitting; }
 
+    // What Enter and the sign-in button do: hand over the trimmed account
+    // and the password as typed, when both are there and nothing runs.
     void submit();
-    void submissionSucceeded();
-    // An empty code gets the general failure text.
-    void submissionFailed(const QString &code);
-    // The sign-in was overtaken (another sign-in began, or a sign-out): the
-    // form is usable again, with nothing to report and both fields kept.
-    void submissionAbandoned();
-    // A reload of the sign-in methods started from "Retry" did not answer.
-    void availabilityCheckFailed();
 
 Q_SIGNALS:
     void passwordSubmitted(const QString &username, const QString &password);
@@ -52,10 +46,8 @@ private:
     CurrentLanguage &m_language;
     QString m_websiteHost;
     std::optional<SignInMethod> m_method;
-    bool m_submitting = false;
-    bool m_checkFailed = false;
+    SignInView::Password m_view;
     bool m_focusOffered = false;
-    std::optional<QString> m_failureCode;
 
     QLabel *m_intro;
     QWidget *m_availability;

@@ -9,8 +9,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <utility>
-
 namespace quolm::ui {
 
 using Entry = SignInRecoveryText::Entry;
@@ -41,7 +39,7 @@ SignInRecoveryPanel::SignInRecoveryPanel(CurrentLanguage &language, const Clock 
 
     connect(m_reopen, &QPushButton::clicked, this, &SignInRecoveryPanel::reopen);
     connect(m_check, &QPushButton::clicked, this, &SignInRecoveryPanel::check);
-    connect(&m_language, &CurrentLanguage::changed, this, &SignInRecoveryPanel::render);
+    connect(&m_language, &CurrentLanguage::changed, this, &SignInRecoveryPanel::retranslate);
     connect(&m_tick, &QTimer::timeout, this, &SignInRecoveryPanel::updateRemaining);
     m_tick.setInterval(1000);
     m_tick.start();
@@ -51,71 +49,45 @@ SignInRecoveryPanel::SignInRecoveryPanel(CurrentLanguage &language, const Clock 
 void SignInRecoveryPanel::updateRemaining() {
     const qint64 left = m_deadlineMs - m_clock.nowMs();
     // Rounded up, so the countdown shows 0:00 only once the code is really gone.
-    m_remaining = m_expired || left <= 0 ? 0 : int((left + 999) / 1000);
+    m_remaining = m_state.expired || left <= 0 ? 0 : int((left + 999) / 1000);
     if (m_remaining == 0)
         m_tick.stop();
-    render();
+    retranslate();
+}
+
+void SignInRecoveryPanel::render(const SignInRecoveryState &state, bool cancelling) {
+    m_state = state;
+    m_cancelling = cancelling;
+    updateRemaining();
 }
 
 bool SignInRecoveryPanel::actionsBlocked() const {
-    return m_running != Action::None || m_cancelling || m_remaining == 0;
+    return m_state.running != Action::None || m_cancelling || m_remaining == 0;
 }
 
 void SignInRecoveryPanel::reopen() {
-    start(Action::Open);
+    request(Action::Open);
 }
 
 void SignInRecoveryPanel::check() {
-    start(Action::Check);
+    request(Action::Check);
 }
 
-void SignInRecoveryPanel::start(Action action) {
+void SignInRecoveryPanel::request(Action action) {
     if (actionsBlocked() || m_clock.nowMs() >= m_deadlineMs)
         return;
-    m_running = action;
-    m_message.reset();
-    render();
     if (action == Action::Open)
         Q_EMIT reopenRequested();
     else
         Q_EMIT checkRequested();
 }
 
-void SignInRecoveryPanel::actionSucceeded(const QString &checkStatus) {
-    const Action finished = std::exchange(m_running, Action::None);
-    // "approved" hands over to the session; every other answer means the
-    // website has not seen the approval yet.
-    if (finished == Action::Check && checkStatus != QLatin1String("approved"))
-        m_message = Entry::Waiting;
-    render();
-}
-
-void SignInRecoveryPanel::actionFailed(const QString &message) {
-    const Action finished = std::exchange(m_running, Action::None);
-    if (message.contains(QLatin1String("AUTH_FLOW_EXPIRED")) ||
-        message.contains(QLatin1String("DEVICE_AUTH_EXPIRED"))) {
-        // The server's word beats the local clock: the code is gone even if
-        // the countdown still shows time left.
-        m_expired = true;
-        m_remaining = 0;
-        m_tick.stop();
-    } else if (finished != Action::None) {
-        m_message = finished == Action::Open ? Entry::OpenFailed : Entry::CheckFailed;
-    }
-    render();
-}
-
-void SignInRecoveryPanel::setCancelling(bool cancelling) {
-    m_cancelling = cancelling;
-    render();
-}
-
-void SignInRecoveryPanel::render() {
+void SignInRecoveryPanel::retranslate() {
     const QString &lang = m_language.code();
     m_hint->setText(SignInRecoveryText::text(lang, Entry::Hint));
     m_reopen->setText(SignInRecoveryText::text(lang, Entry::Reopen));
     m_check->setText(
-        SignInRecoveryText::text(lang, m_running == Action::Check ? Entry::Checking : Entry::Check));
+        SignInRecoveryText::text(lang, m_state.running == Action::Check ? Entry::Checking : Entry::Check));
     m_reopen->setAccessibleName(m_reopen->text());
     m_check->setAccessibleName(m_check->text());
     m_reopen->setEnabled(!actionsBlocked());
@@ -124,8 +96,8 @@ void SignInRecoveryPanel::render() {
 
     if (m_remaining == 0)
         m_status->setText(SignInRecoveryText::text(lang, Entry::Expired));
-    else if (m_message)
-        m_status->setText(SignInRecoveryText::text(lang, *m_message));
+    else if (m_state.message)
+        m_status->setText(SignInRecoveryText::text(lang, *m_state.message));
     else
         m_status->setText(
             QStringLiteral("%1:%2").arg(m_remaining / 60).arg(m_remaining % 60, 2, 10, QLatin1Char('0')));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/signin/SignInRecoveryText.h"
+#include "ui/signin/SignInRecoveryState.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -21,24 +21,25 @@ class CurrentLanguage;
 // Lets a person who closed the browser reopen the verification page or ask
 // whether the website approved yet, and counts down to the code's expiry.
 // One panel lives for one device code, so its deadline is fixed at creation.
+// Which action runs and what it answered come from the controller's view; the
+// panel only asks for actions and counts down.
 class SignInRecoveryPanel final : public QWidget {
     Q_OBJECT
 public:
-    enum class Action { None, Open, Check };
+    using Action = SignInRecoveryState::Action;
 
     SignInRecoveryPanel(CurrentLanguage &language, const Clock &clock, int expiresInSeconds,
                         QWidget *parent = nullptr);
 
     int remainingSeconds() const { return m_remaining; }
-    Action runningAction() const { return m_running; }
+    Action runningAction() const { return m_state.running; }
     void setTickInterval(int ms) { m_tick.setInterval(ms); }
 
+    void render(const SignInRecoveryState &state, bool cancelling);
+    // What a click on the two buttons does: ask for the action unless one
+    // runs, the way back runs or the code is gone.
     void reopen();
     void check();
-    // Outcome of the running action; `checkStatus` is the check flow's answer.
-    void actionSucceeded(const QString &checkStatus = {});
-    void actionFailed(const QString &message);
-    void setCancelling(bool cancelling);
     // Recomputes the remaining time from the clock; the timer calls it every
     // second.
     void updateRemaining();
@@ -49,17 +50,15 @@ Q_SIGNALS:
 
 private:
     bool actionsBlocked() const;
-    void start(Action action);
-    void render();
+    void request(Action action);
+    void retranslate();
 
     CurrentLanguage &m_language;
     const Clock &m_clock;
     qint64 m_deadlineMs;
     int m_remaining = 0;
-    bool m_expired = false;
-    Action m_running = Action::None;
+    SignInRecoveryState m_state;
     bool m_cancelling = false;
-    std::optional<SignInRecoveryText::Entry> m_message;
     QTimer m_tick;
 
     QLabel *m_hint;

@@ -5,7 +5,6 @@
 #include "ui/i18n/LanguageSelector.h"
 #include "ui/signin/SignInDeviceBlock.h"
 #include "ui/signin/SignInForms.h"
-#include "ui/signin/SignInPasswordForm.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <QComboBox>
@@ -39,12 +38,11 @@ constexpr Benefit benefits[] = {
 SignInScreen::SignInScreen(CurrentLanguage &language, const Clock &clock, QString websiteHost,
                            QWidget *parent)
     : QWidget(parent)
-    , m_language(language) {
+    , m_language(language)
+    , m_clock(clock)
+    , m_websiteHost(websiteHost) {
     setObjectName(QStringLiteral("signInScreen"));
     setAttribute(Qt::WA_StyledBackground);
-
-    m_deviceBlock = new SignInDeviceBlock(language, clock, websiteHost);
-    m_forms = new SignInForms(language, websiteHost);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -73,22 +71,9 @@ SignInScreen::SignInScreen(CurrentLanguage &language, const Clock &clock, QStrin
     scroll->setWidget(cardHolder);
     layout->addWidget(scroll, 6);
 
-    const auto *forms = m_forms;
-    connect(forms->passwordForm(), &SignInPasswordForm::passwordSubmitted, this,
-            &SignInScreen::passwordSubmitted);
-    connect(forms->passwordForm(), &SignInPasswordForm::retryAvailabilityRequested, this,
-            &SignInScreen::retryAvailabilityRequested);
-    connect(forms, &SignInForms::googleRequested, this, &SignInScreen::googleRequested);
-    connect(forms, &SignInForms::websiteAuthorizationRequested, this,
-            &SignInScreen::websiteAuthorizationRequested);
-    connect(forms, &SignInForms::retrySignOutRequested, this, &SignInScreen::retrySignOutRequested);
-    connect(m_deviceBlock, &SignInDeviceBlock::cancelRequested, this, &SignInScreen::cancelRequested);
-    connect(m_deviceBlock, &SignInDeviceBlock::reopenRequested, this, &SignInScreen::reopenRequested);
-    connect(m_deviceBlock, &SignInDeviceBlock::checkRequested, this, &SignInScreen::checkRequested);
     connect(&m_language, &CurrentLanguage::changed, this, &SignInScreen::retranslate);
 
     retranslate();
-    setState(SignInState::SignedOut);
 }
 
 QWidget *SignInScreen::buildWindowBar() {
@@ -192,14 +177,8 @@ QWidget *SignInScreen::buildCard() {
     m_title = TextLabel::make(QStringLiteral("signInTitle"), "title", card);
     m_subtitle = TextLabel::make(QStringLiteral("signInSubtitle"), "muted", card);
 
-    m_signingOut = TextLabel::make(QStringLiteral("signInSigningOut"), "status", card);
-    m_restoring = TextLabel::make(QStringLiteral("signInRestoring"), "status", card);
     m_centre = new QStackedWidget(card);
     m_centre->setObjectName(QStringLiteral("signInCentre"));
-    m_centre->addWidget(m_signingOut);
-    m_centre->addWidget(m_restoring);
-    m_centre->addWidget(m_deviceBlock);
-    m_centre->addWidget(m_forms);
 
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -213,30 +192,65 @@ QWidget *SignInScreen::buildCard() {
     return card;
 }
 
-SignInPasswordForm *SignInScreen::passwordForm() const {
-    return m_forms->passwordForm();
-}
-
 void SignInScreen::setWindowBarShown(bool shown) {
     m_windowBar->setVisible(shown);
 }
 
-void SignInScreen::setState(SignInState state) {
-    m_state = state;
+QWidget *SignInScreen::page(SignInState state) {
     switch (state) {
     case SignInState::SigningOut:
-        m_centre->setCurrentWidget(m_signingOut);
-        break;
+        if (!m_signingOut) {
+            m_signingOut = TextLabel::make(QStringLiteral("signInSigningOut"), "status", m_centre);
+            m_signingOut->setText(m_language.translate(QStringLiteral("account.loggingOut")));
+            m_centre->addWidget(m_signingOut);
+        }
+        return m_signingOut;
     case SignInState::Restoring:
-        m_centre->setCurrentWidget(m_restoring);
-        break;
+        if (!m_restoring) {
+            m_restoring = TextLabel::make(QStringLiteral("signInRestoring"), "status", m_centre);
+            m_restoring->setText(m_language.translate(QStringLiteral("login.restoring")));
+            m_centre->addWidget(m_restoring);
+        }
+        return m_restoring;
     case SignInState::SigningIn:
-        m_centre->setCurrentWidget(m_deviceBlock);
-        break;
+        return m_deviceBlock ? m_deviceBlock : buildDeviceBlock();
     case SignInState::SignedOut:
-        m_centre->setCurrentWidget(m_forms);
         break;
     }
+    return m_forms ? m_forms : buildForms();
+}
+
+SignInForms *SignInScreen::buildForms() {
+    m_forms = new SignInForms(m_language, m_websiteHost);
+    m_centre->addWidget(m_forms);
+    connect(m_forms, &SignInForms::passwordSubmitted, this, &SignInScreen::passwordSubmitted);
+    connect(m_forms, &SignInForms::retryAvailabilityRequested, this,
+            &SignInScreen::retryAvailabilityRequested);
+    connect(m_forms, &SignInForms::googleRequested, this, &SignInScreen::googleRequested);
+    connect(m_forms, &SignInForms::websiteAuthorizationRequested, this,
+            &SignInScreen::websiteAuthorizationRequested);
+    connect(m_forms, &SignInForms::retrySignOutRequested, this, &SignInScreen::retrySignOutRequested);
+    return m_forms;
+}
+
+SignInDeviceBlock *SignInScreen::buildDeviceBlock() {
+    m_deviceBlock = new SignInDeviceBlock(m_language, m_clock, m_websiteHost);
+    m_centre->addWidget(m_deviceBlock);
+    connect(m_deviceBlock, &SignInDeviceBlock::cancelRequested, this, &SignInScreen::cancelRequested);
+    connect(m_deviceBlock, &SignInDeviceBlock::reopenRequested, this, &SignInScreen::reopenRequested);
+    connect(m_deviceBlock, &SignInDeviceBlock::checkRequested, this, &SignInScreen::checkRequested);
+    return m_deviceBlock;
+}
+
+void SignInScreen::render(const SignInView &view) {
+    m_view = view;
+    // The current page first, so that it is built before the parts below
+    // reach it; a page built earlier keeps following the view while hidden.
+    m_centre->setCurrentWidget(page(view.state));
+    if (m_forms)
+        m_forms->render(view);
+    if (m_deviceBlock)
+        m_deviceBlock->render(view.device);
 }
 
 void SignInScreen::retranslate() {
@@ -250,8 +264,10 @@ void SignInScreen::retranslate() {
     m_languageLabel->setText(m_language.translate(QStringLiteral("settings.language")));
     m_title->setText(m_language.translate(QStringLiteral("login.title")));
     m_subtitle->setText(m_language.translate(QStringLiteral("login.subtitle")));
-    m_signingOut->setText(m_language.translate(QStringLiteral("account.loggingOut")));
-    m_restoring->setText(m_language.translate(QStringLiteral("login.restoring")));
+    if (m_signingOut)
+        m_signingOut->setText(m_language.translate(QStringLiteral("account.loggingOut")));
+    if (m_restoring)
+        m_restoring->setText(m_language.translate(QStringLiteral("login.restoring")));
 }
 
 } // namespace quolm::ui

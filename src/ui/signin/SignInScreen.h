@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/signin/SignInState.h"
+#include "ui/signin/SignInView.h"
 
 #include <QWidget>
 
@@ -17,27 +17,24 @@ namespace quolm::ui {
 class CurrentLanguage;
 class SignInDeviceBlock;
 class SignInForms;
-class SignInPasswordForm;
 
 // What the main window shows whenever the shell is not signed in: the product
 // story on one side, the sign-in card on the other. The screen holds no
-// session logic; the shell feeds it state and answers its signals.
+// session logic: the controller renders the whole view into it and answers
+// the intents it emits. A page of the card's centre is built the first time a
+// view shows it, so a start that only restores builds no forms.
 class SignInScreen final : public QWidget {
     Q_OBJECT
 public:
     SignInScreen(CurrentLanguage &language, const Clock &clock, QString websiteHost,
                  QWidget *parent = nullptr);
 
-    void setState(SignInState state);
-    SignInState state() const { return m_state; }
+    void render(const SignInView &view);
+    SignInState state() const { return m_view.state; }
 
     // Inside the Host the window is native and already carries the product's
     // frame; run alone (--no-host) the screen draws its own brand bar.
     void setWindowBarShown(bool shown);
-
-    SignInForms *forms() const { return m_forms; }
-    SignInPasswordForm *passwordForm() const;
-    SignInDeviceBlock *deviceBlock() const { return m_deviceBlock; }
 
 Q_SIGNALS:
     void passwordSubmitted(const QString &username, const QString &password);
@@ -53,10 +50,15 @@ private:
     QWidget *buildWindowBar();
     QWidget *buildStory(const QString &websiteHost);
     QWidget *buildCard();
+    QWidget *page(SignInState state);
+    SignInForms *buildForms();
+    SignInDeviceBlock *buildDeviceBlock();
     void retranslate();
 
     CurrentLanguage &m_language;
-    SignInState m_state = SignInState::SignedOut;
+    const Clock &m_clock;
+    QString m_websiteHost;
+    SignInView m_view;
 
     QWidget *m_windowBar;
 
@@ -69,10 +71,10 @@ private:
     QLabel *m_title;
     QLabel *m_subtitle;
     QStackedWidget *m_centre;
-    QLabel *m_signingOut;
-    QLabel *m_restoring;
-    SignInDeviceBlock *m_deviceBlock;
-    SignInForms *m_forms;
+    QLabel *m_signingOut = nullptr;
+    QLabel *m_restoring = nullptr;
+    SignInDeviceBlock *m_deviceBlock = nullptr;
+    SignInForms *m_forms = nullptr;
 };
 
 } // namespace quolm::ui

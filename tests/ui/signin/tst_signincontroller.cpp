@@ -19,9 +19,7 @@
 #include "ui/session/SessionManager.h"
 #include "ui/session/SessionRefreshTokenStore.h"
 #include "ui/signin/SignInController.h"
-#include "ui/signin/SignInDeviceBlock.h"
-#include "ui/signin/SignInForms.h"
-#include "ui/signin/SignInPasswordForm.h"
+#include "ui/signin/SignInRecoveryPanel.h"
 #include "ui/signin/SignInScreen.h"
 
 #include <QFile>
@@ -101,6 +99,9 @@ struct Shell {
         screen->show();
         controller = std::make_unique<SignInController>(*api, *session, *screen);
     }
+    // As in the application, the session goes first: its shutdown ends the
+    // flows still waiting, which must find the controller and screen alive.
+    ~Shell() { session.reset(); }
 
     template <typename T> T *find(const char *name) const {
         auto *widget = screen->findChild<T *>(QString::fromLatin1(name));
@@ -343,7 +344,7 @@ private Q_SLOTS:
         QTRY_COMPARE(shell.controller->phase(), Phase::SignedOut);
         server.releaseHeld();
 
-        QTRY_VERIFY(!shell.screen->passwordForm()->submitting());
+        QTRY_VERIFY(!shell.controller->view().password.submitting);
         QCOMPARE(submit->text(), QStringLiteral("Sign in"));
         QVERIFY(submit->isEnabled());
         QVERIFY(account->isEnabled());
@@ -355,6 +356,60 @@ private Q_SLOTS:
         QCOMPARE(signedIn.size(), 0);
         QVERIFY(!m_store.item(refreshKey));
         QVERIFY(!test::awaitTask(shell.session->restoreToken()));
+    }
+
+    // Whatever overtakes a running password sign-in ends it at once: the
+    // form is usable the moment the screen shows it again, not only once the
+    // overtaken answer finally arrives, and that late answer changes nothing.
+    void overtakenSubmissionFreesTheForm_data() {
+        QTest::addColumn<QByteArray>("overtakenBy");
+        QTest::newRow("website sign-in, then back") << QByteArray("signInWebsite");
+        QTest::newRow("google sign-in, then back") << QByteArray("signInGoogle");
+        QTest::newRow("session ran out") << QByteArray();
+    }
+    void overtakenSubmissionFreesTheForm() {
+        QFETCH(QByteArray, overtakenBy);
+        test::RoutedApiServer server;
+        QVERIFY(server.listen());
+        serveHeldPasswordSignIn(server);
+        SessionRefreshTokenStore tokens(m_store);
+        Shell shell(server.baseUrl(), m_store, tokens, m_language, false);
+        shell.session->setPageOpener([](QUrl) -> QCoro::Task<> { co_return; });
+        QSignalSpy signedIn(shell.controller.get(), &SignInController::signedIn);
+        shell.controller->start();
+        QTRY_COMPARE(shell.controller->phase(), Phase::SignedOut);
+
+        auto *account = shell.find<QLineEdit>("signInAccount");
+        auto *password = shell.find<QLineEdit>("signInPassword");
+        auto *submit = shell.find<QPushButton>("signInSubmit");
+        QTRY_VERIFY(account->isEnabled());
+        account->setText(QStringLiteral("demo@quolm.test"));
+        password->setText(QStringLiteral("demo-password"));
+        shell.click("signInSubmit");
+        QVERIFY(shell.controller->view().password.submitting);
+        QVERIFY(!account->isEnabled());
+        QTRY_COMPARE(server.requestsTo(QStringLiteral("/api/v1/auth/password")), 1);
+
+        if (overtakenBy.isEmpty()) {
+            shell.api->raiseAuthRequired();
+            QCOMPARE(shell.controller->errorCode(), QStringLiteral("SESSION_EXPIRED"));
+        } else {
+            shell.click(overtakenBy.constData());
+            QCOMPARE(shell.controller->phase(), Phase::SigningIn);
+            shell.click("signInBack");
+            QTRY_COMPARE(shell.controller->phase(), Phase::SignedOut);
+        }
+        // The password answer is still held.
+        QVERIFY(!shell.controller->view().password.submitting);
+        QVERIFY(account->isVisible());
+        QCOMPARE(submit->text(), QStringLiteral("Sign in"));
+        QVERIFY(submit->isEnabled());
+        QVERIFY(account->isEnabled());
+        QVERIFY(password->isEnabled());
+        QCOMPARE(password->text(), QStringLiteral("demo-password"));
+        QVERIFY(!shell.find<QLabel>("signInPasswordError")->isVisible());
+        QCOMPARE(shell.controller->phase(), Phase::SignedOut);
+        QCOMPARE(signedIn.size(), 0);
     }
 
     // The recovery's "Reopen authorization page" goes through the Host's
@@ -374,7 +429,7 @@ private Q_SLOTS:
 
         shell.click("signInWebsite");
         // The page did not open at the start either; the attempt goes on.
-        QTRY_VERIFY(shell.screen->deviceBlock()->recovery());
+        QTRY_VERIFY(shell.screen->findChild<SignInRecoveryPanel *>());
         QCOMPARE(shell.controller->phase(), Phase::SigningIn);
         auto *status = shell.find<QLabel>("signInRecoveryStatus");
         QCOMPARE(status->text(), QStringLiteral("10:00"));

@@ -45,13 +45,16 @@ SignInDeviceFlow flowExpiringIn(int seconds, const QString &deviceCode = QString
             QStringLiteral("http://127.0.0.1:8787/device?code=WXYZ-2345"), seconds};
 }
 
-// One screen, its language and clock, as the shell would own them.
+// One screen, its language and clock, as the shell would own them, and the
+// view a controller would render into it. The fixture answers the screen's
+// intents the way the controller does, without running any sign-in.
 struct Screen {
     QTemporaryDir dir;
     Preferences preferences{dir.filePath(QStringLiteral("preferences.ini"))};
     CurrentLanguage language{preferences};
     test::ManualClock clock;
     std::unique_ptr<SignInScreen> screen;
+    SignInView view;
 
     explicit Screen(const QString &code = QStringLiteral("en")) {
         language.start();
@@ -59,6 +62,34 @@ struct Screen {
         screen = std::make_unique<SignInScreen>(language, clock, host);
         screen->resize(1280, 800);
         screen->show();
+        QObject::connect(screen.get(), &SignInScreen::passwordSubmitted, screen.get(), [this] {
+            view.password.submitting = true;
+            view.password.failure.reset();
+            render();
+        });
+        QObject::connect(screen.get(), &SignInScreen::retryAvailabilityRequested, screen.get(), [this] {
+            view.password.availabilityCheckFailed = false;
+            render();
+        });
+        QObject::connect(screen.get(), &SignInScreen::cancelRequested, screen.get(), [this] {
+            view.device.cancelling = true;
+            render();
+        });
+        QObject::connect(screen.get(), &SignInScreen::reopenRequested, screen.get(),
+                         [this] { startRecovery(SignInRecoveryState::Action::Open); });
+        QObject::connect(screen.get(), &SignInScreen::checkRequested, screen.get(),
+                         [this] { startRecovery(SignInRecoveryState::Action::Check); });
+        render();
+    }
+
+    void render() { screen->render(view); }
+    void show(SignInState state) {
+        view.state = state;
+        render();
+    }
+    void setMethods(const SignInMethods &methods) {
+        view.methods = methods;
+        render();
     }
 
     template <typename T> T *find(const char *name) const {
@@ -70,18 +101,42 @@ struct Screen {
     QString text(const char *name) const { return find<QLabel>(name)->text(); }
     bool shown(const char *name) const { return find<QWidget>(name)->isVisible(); }
 
-    void showFlow(int seconds) {
-        screen->setState(SignInState::SigningIn);
-        screen->deviceBlock()->setFlow(flowExpiringIn(seconds));
+    void setFlow(const SignInDeviceFlow &flow) {
+        if (!view.device.flow || view.device.flow->deviceCode != flow.deviceCode)
+            view.device.recovery = {};
+        view.device.flow = flow;
+        render();
     }
-    SignInRecoveryPanel *recovery() const { return screen->deviceBlock()->recovery(); }
+    void showFlow(int seconds) {
+        view.state = SignInState::SigningIn;
+        setFlow(flowExpiringIn(seconds));
+    }
+    SignInRecoveryPanel *recovery() const { return screen->findChild<SignInRecoveryPanel *>(); }
+    void startRecovery(SignInRecoveryState::Action action) {
+        if (view.device.recovery.start(action))
+            render();
+    }
+    void recoverySucceeded(const QString &status = {}) {
+        view.device.recovery.succeeded(status);
+        render();
+    }
+    void recoveryFailed(const QString &message) {
+        view.device.recovery.failed(message);
+        render();
+    }
 
     void fillAndSubmit(const QString &account, const QString &password) {
-        screen->forms()->setMethods(passwordReady());
+        setMethods(passwordReady());
         find<QLineEdit>("signInAccount")->setText(account);
         find<QLineEdit>("signInPassword")->setText(password);
         QTest::mouseClick(find<QPushButton>("signInSubmit"), Qt::LeftButton);
     }
+    void submissionFailed(const QString &code) {
+        view.password.submitting = false;
+        view.password.failure = code;
+        render();
+    }
+    SignInPasswordForm *passwordForm() const { return find<SignInPasswordForm>("signInPasswordForm"); }
 };
 
 } // namespace
@@ -92,6 +147,7 @@ class TestSignInScreen : public QObject {
 private Q_SLOTS:
     void initTestCase() { Theme::install(*qApp); }
     void centreFollowsState();
+    void hiddenPagesAreBuiltOnFirstShow();
     void languageSelectorSwitchesTheLanguage();
     void languageSetsTheLocaleAndLayoutDirection();
     void everyControlHasAnAccessibleName();
@@ -131,16 +187,16 @@ private Q_SLOTS:
 void TestSignInScreen::centreFollowsState() {
     Screen s;
     auto *centre = s.find<QStackedWidget>("signInCentre");
-    s.screen->setState(SignInState::SigningOut);
+    s.show(SignInState::SigningOut);
     QCOMPARE(centre->currentWidget()->objectName(), QStringLiteral("signInSigningOut"));
     QCOMPARE(s.text("signInSigningOut"), QStringLiteral("Signing out…"));
-    s.screen->setState(SignInState::Restoring);
+    s.show(SignInState::Restoring);
     QCOMPARE(s.text("signInRestoring"), QStringLiteral("Restoring this device session…"));
     QVERIFY(s.shown("signInRestoring"));
-    s.screen->setState(SignInState::SigningIn);
+    s.show(SignInState::SigningIn);
     QVERIFY(s.shown("signInDeviceBlock"));
     QVERIFY(!s.shown("signInForms"));
-    s.screen->setState(SignInState::SignedOut);
+    s.show(SignInState::SignedOut);
     QVERIFY(s.shown("signInForms"));
 
     QCOMPARE(s.text("signInHead"), QStringLiteral("QUOLM ACCOUNT"));
@@ -150,6 +206,42 @@ void TestSignInScreen::centreFollowsState() {
     QCOMPARE(s.text("signInBenefitBodyAssist"),
              QStringLiteral("Reach customer support without leaving the desktop client."));
     QCOMPARE(s.text("signInFooter"), host);
+}
+
+// A start only shows "Restoring…": nothing of the forms or the device block
+// may be built, laid out or shaped before it is first shown; once built, a
+// page follows every render while hidden.
+void TestSignInScreen::hiddenPagesAreBuiltOnFirstShow() {
+    QTemporaryDir dir;
+    Preferences preferences(dir.filePath(QStringLiteral("preferences.ini")));
+    CurrentLanguage language(preferences);
+    language.start();
+    test::ManualClock clock;
+    SignInScreen screen(language, clock, host);
+    SignInView view;
+    view.state = SignInState::Restoring;
+    screen.render(view);
+    screen.show();
+    QVERIFY(screen.findChild<QWidget *>(QStringLiteral("signInRestoring")));
+    for (const char *name :
+         {"signInForms", "signInPasswordForm", "signInDeviceBlock", "signInRecovery", "signInSigningOut"})
+        QVERIFY2(!screen.findChild<QWidget *>(QString::fromLatin1(name)), name);
+
+    view.state = SignInState::SignedOut;
+    screen.render(view);
+    QVERIFY(screen.findChild<QWidget *>(QStringLiteral("signInForms"))->isVisible());
+    QVERIFY(!screen.findChild<QWidget *>(QStringLiteral("signInDeviceBlock")));
+
+    view.state = SignInState::SigningIn;
+    view.device.flow = flowExpiringIn(600);
+    screen.render(view);
+    QTRY_VERIFY(screen.findChild<QWidget *>(QStringLiteral("signInRecovery"))->isVisible());
+
+    // Hidden, the forms still take what the view says.
+    view.errorCode = QStringLiteral("ACCESS_DENIED");
+    screen.render(view);
+    QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("signInError"))->text(),
+             QStringLiteral("Sign-in failed: ACCESS_DENIED"));
 }
 
 void TestSignInScreen::languageSelectorSwitchesTheLanguage() {
@@ -192,9 +284,11 @@ void TestSignInScreen::languageSetsTheLocaleAndLayoutDirection() {
 
 void TestSignInScreen::everyControlHasAnAccessibleName() {
     Screen s;
-    s.screen->forms()->setMethods(passwordReady());
-    s.screen->forms()->setSignOutRetry(true);
-    s.screen->deviceBlock()->setFlow(flowExpiringIn(600));
+    // Every page of the centre, each built the first time it shows.
+    s.view.methods = passwordReady();
+    s.view.signOutRetry = true;
+    s.showFlow(600);
+    s.show(SignInState::SignedOut);
     QList<QWidget *> controls;
     for (auto *w : s.screen->findChildren<QAbstractButton *>())
         controls.append(w);
@@ -297,7 +391,7 @@ void TestSignInScreen::countdownTicksFromTheClock() {
 
 void TestSignInScreen::withoutFlowCodeAndCopyWait() {
     Screen s;
-    s.screen->setState(SignInState::SigningIn);
+    s.show(SignInState::SigningIn);
     QCOMPARE(s.text("signInUserCode"), QStringLiteral("Preparing…"));
     QCOMPARE(s.text("signInExpiry"), QStringLiteral("Creating secure Device Flow…"));
     QVERIFY(!s.find<QPushButton>("signInCopyCode")->isEnabled());
@@ -352,9 +446,9 @@ void TestSignInScreen::recoveryOutcomes() {
     QCOMPARE(reopen.size() + checks.size(), 1);
 
     if (succeeds)
-        s.recovery()->actionSucceeded(answer);
+        s.recoverySucceeded(answer);
     else
-        s.recovery()->actionFailed(answer);
+        s.recoveryFailed(answer);
     QTEST(s.text("signInRecoveryStatus"), "status");
     QCOMPARE(s.recovery()->runningAction(), SignInRecoveryPanel::Action::None);
     QCOMPARE(s.find<QPushButton>("signInCheck")->text(), QStringLiteral("Check authorization"));
@@ -365,14 +459,14 @@ void TestSignInScreen::expiredTextStays() {
     Screen s;
     s.showFlow(600);
     QTest::mouseClick(s.find<QPushButton>("signInCheck"), Qt::LeftButton);
-    s.recovery()->actionFailed(QStringLiteral("AUTH_FLOW_EXPIRED"));
+    s.recoveryFailed(QStringLiteral("AUTH_FLOW_EXPIRED"));
     QCOMPARE(s.text("signInRecoveryStatus"), expired);
 
     // Neither the clock nor a late answer brings the countdown back.
     s.clock.advance(1000);
     s.recovery()->updateRemaining();
-    s.recovery()->actionSucceeded(QStringLiteral("authorization_pending"));
-    s.recovery()->actionFailed(QStringLiteral("NETWORK_ERROR"));
+    s.recoverySucceeded(QStringLiteral("authorization_pending"));
+    s.recoveryFailed(QStringLiteral("NETWORK_ERROR"));
     QCOMPARE(s.text("signInRecoveryStatus"), expired);
     QVERIFY(!s.find<QPushButton>("signInReopen")->isEnabled());
     QSignalSpy checks(s.screen.get(), &SignInScreen::checkRequested);
@@ -387,9 +481,9 @@ void TestSignInScreen::newDeviceCodeRestartsTheCountdown() {
     s.recovery()->updateRemaining();
     QCOMPARE(s.text("signInRecoveryStatus"), QStringLiteral("8:20"));
     // The same flow reported again keeps its deadline.
-    s.screen->deviceBlock()->setFlow(flowExpiringIn(600));
+    s.setFlow(flowExpiringIn(600));
     QCOMPARE(s.text("signInRecoveryStatus"), QStringLiteral("8:20"));
-    s.screen->deviceBlock()->setFlow(flowExpiringIn(300, QStringLiteral("dev-2")));
+    s.setFlow(flowExpiringIn(300, QStringLiteral("dev-2")));
     QCOMPARE(s.text("signInRecoveryStatus"), QStringLiteral("5:00"));
     QCOMPARE(s.screen->findChildren<SignInRecoveryPanel *>().size(), 1);
 }
@@ -408,7 +502,8 @@ void TestSignInScreen::backPressedTwiceCancelsOnce() {
     QVERIFY(!back->isEnabled());
     QVERIFY(!s.find<QPushButton>("signInCheck")->isEnabled());
 
-    s.screen->deviceBlock()->setCancelling(false);
+    s.view.device.cancelling = false;
+    s.render();
     QTest::mouseClick(back, Qt::LeftButton);
     QCOMPARE(cancels.size(), 2);
 }
@@ -442,7 +537,7 @@ void TestSignInScreen::passwordFailureText() {
     Screen s(language);
     s.fillAndSubmit(QStringLiteral("player@example.test"), QStringLiteral("pw"));
     QVERIFY(!s.shown("signInPasswordError"));
-    s.screen->passwordForm()->submissionFailed(code);
+    s.submissionFailed(code);
     QVERIFY(s.shown("signInPasswordError"));
     QTEST(s.text("signInPasswordError"), "text");
 }
@@ -458,7 +553,7 @@ void TestSignInScreen::failedSignInKeepsBothFields() {
     QCOMPARE(s.find<QPushButton>("signInSubmit")->text(), QStringLiteral("Signing in…"));
     QVERIFY(!s.find<QLineEdit>("signInAccount")->isEnabled());
 
-    s.screen->passwordForm()->submissionFailed(QStringLiteral("INVALID_CREDENTIALS"));
+    s.submissionFailed(QStringLiteral("INVALID_CREDENTIALS"));
     QCOMPARE(s.find<QLineEdit>("signInAccount")->text(), QStringLiteral("  player@example.test "));
     QCOMPARE(s.find<QLineEdit>("signInPassword")->text(), QStringLiteral(" secret "));
     QCOMPARE(s.find<QPushButton>("signInSubmit")->text(), QStringLiteral("Sign in"));
@@ -472,7 +567,9 @@ void TestSignInScreen::failedSignInKeepsBothFields() {
 void TestSignInScreen::successClearsOnlyThePassword() {
     Screen s;
     s.fillAndSubmit(QStringLiteral("player@example.test"), QStringLiteral("secret"));
-    s.screen->passwordForm()->submissionSucceeded();
+    s.view.password.submitting = false;
+    s.view.signedIn = true;
+    s.render();
     QCOMPARE(s.find<QLineEdit>("signInAccount")->text(), QStringLiteral("player@example.test"));
     QVERIFY(s.find<QLineEdit>("signInPassword")->text().isEmpty());
     QVERIFY(!s.find<QPushButton>("signInSubmit")->isEnabled());
@@ -491,13 +588,13 @@ void TestSignInScreen::submitRules() {
     s.fillAndSubmit(QStringLiteral("player"), QStringLiteral("secret"));
     // Enter while the first attempt runs does nothing.
     QTest::keyClick(s.find<QLineEdit>("signInPassword"), Qt::Key_Return);
-    s.screen->passwordForm()->submit();
+    s.passwordForm()->submit();
     QCOMPARE(submitted.size(), 1);
 }
 
 void TestSignInScreen::passwordToggleShowsAndReportsState() {
     Screen s;
-    s.screen->forms()->setMethods(passwordReady());
+    s.setMethods(passwordReady());
     auto *toggle = s.find<QPushButton>("signInPasswordToggle");
     auto *password = s.find<QLineEdit>("signInPassword");
     QVERIFY(toggle->isCheckable());
@@ -512,7 +609,7 @@ void TestSignInScreen::passwordToggleShowsAndReportsState() {
 
 void TestSignInScreen::inputLimits() {
     Screen s;
-    s.screen->forms()->setMethods(passwordReady());
+    s.setMethods(passwordReady());
     auto *account = s.find<QLineEdit>("signInAccount");
     auto *password = s.find<QLineEdit>("signInPassword");
     account->setText(QString(300, QLatin1Char('a')));
@@ -538,7 +635,7 @@ void TestSignInScreen::missingBridgeVersionDisablesTheForm() {
     SignInMethods methods = passwordReady();
     methods.account->bridgeVersion.clear();
     methods.account->reason = reason;
-    s.screen->forms()->setMethods(methods);
+    s.setMethods(methods);
 
     QVERIFY(!s.find<QLineEdit>("signInAccount")->isEnabled());
     QVERIFY(!s.find<QLineEdit>("signInPassword")->isEnabled());
@@ -553,12 +650,13 @@ void TestSignInScreen::missingBridgeVersionDisablesTheForm() {
     QSignalSpy retries(s.screen.get(), &SignInScreen::retryAvailabilityRequested);
     QTest::mouseClick(retry, Qt::LeftButton);
     QCOMPARE(retries.size(), 1);
-    s.screen->passwordForm()->availabilityCheckFailed();
+    s.view.password.availabilityCheckFailed = true;
+    s.render();
     QVERIFY(s.shown("signInAvailabilityError"));
     QCOMPARE(s.text("signInAvailabilityError"), QStringLiteral("Unable to check sign-in service."));
 
     // Once the bridge answers, the form opens.
-    s.screen->forms()->setMethods(passwordReady());
+    s.setMethods(passwordReady());
     QVERIFY(!s.shown("signInAvailability"));
     QVERIFY(s.find<QLineEdit>("signInAccount")->isEnabled());
 }
@@ -583,16 +681,18 @@ void TestSignInScreen::signInErrorLine() {
     QFETCH(QString, code);
     Screen s;
     QVERIFY(!s.shown("signInError"));
-    s.screen->forms()->setErrorCode(code);
+    s.view.errorCode = code;
+    s.render();
     QVERIFY(s.shown("signInError"));
     QTEST(s.text("signInError"), "text");
 }
 
 void TestSignInScreen::signOutRetryReplacesThePasswordForm() {
     Screen s;
-    s.screen->forms()->setMethods(passwordReady());
-    s.screen->forms()->setSignOutNotice(QStringLiteral("account.logoutLocalFailed"));
-    s.screen->forms()->setSignOutRetry(true);
+    s.setMethods(passwordReady());
+    s.view.signOutNotice = QStringLiteral("account.logoutLocalFailed");
+    s.view.signOutRetry = true;
+    s.render();
     QCOMPARE(s.text("signInNotice"), s.language.translate(QStringLiteral("account.logoutLocalFailed")));
     QVERIFY(!s.shown("signInPasswordForm"));
     auto *retry = s.find<QPushButton>("signInRetrySignOut");
@@ -610,7 +710,7 @@ void TestSignInScreen::providerButtons() {
     SignInMethods methods = passwordReady();
     methods.google.reset();
     methods.account->websiteAuthorizationAvailable = false;
-    s.screen->forms()->setMethods(methods);
+    s.setMethods(methods);
     auto *google = s.find<QPushButton>("signInGoogle");
     auto *website = s.find<QPushButton>("signInWebsite");
     QVERIFY(!google->isEnabled());
@@ -619,7 +719,7 @@ void TestSignInScreen::providerButtons() {
     QCOMPARE(website->text(), QStringLiteral("Authorize on website (alternative)"));
     QCOMPARE(s.text("signInOr"), QStringLiteral("OR"));
 
-    s.screen->forms()->setMethods(passwordReady());
+    s.setMethods(passwordReady());
     QVERIFY(!s.shown("signInProviderPending"));
     QSignalSpy googles(s.screen.get(), &SignInScreen::googleRequested);
     QSignalSpy websites(s.screen.get(), &SignInScreen::websiteAuthorizationRequested);
@@ -640,15 +740,16 @@ void TestSignInScreen::serverTextShowsAsWritten() {
     QFETCH(QString, outside);
     Screen s;
     // An error code the client does not know goes into the message's {code}.
-    s.screen->forms()->setErrorCode(outside);
+    s.view.errorCode = outside;
+    s.render();
     QCOMPARE(test::OutsideText::problem(s.find<QLabel>("signInError"),
                                         QStringLiteral("Sign-in failed: ") + outside),
              QString());
 
     // The user code is the server's.
-    s.screen->setState(SignInState::SigningIn);
-    s.screen->deviceBlock()->setFlow(SignInDeviceFlow{QStringLiteral("dev-1"), outside,
-                                                      QStringLiteral("http://127.0.0.1:8787/device"), 600});
+    s.show(SignInState::SigningIn);
+    s.setFlow(SignInDeviceFlow{QStringLiteral("dev-1"), outside,
+                               QStringLiteral("http://127.0.0.1:8787/device"), 600});
     QCOMPARE(test::OutsideText::problem(s.find<QLabel>("signInUserCode"), outside), QString());
 
     // No label of the screen, whatever it shows, reads markup.
