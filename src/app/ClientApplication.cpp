@@ -14,6 +14,7 @@
 #include "native/updater/DesktopUpdater.h"
 #include "platform/PlatformServices.h"
 #include "ui/core/HostBridge.h"
+#include "ui/core/SessionStore.h"
 #include "ui/core/StartPage.h"
 #include "ui/shell/AppShell.h"
 #include "ui/shell/SignedInLayout.h"
@@ -44,7 +45,9 @@ MainUi *loadMainUi(host::HostWindow &window, HostChannel *channel, const host::H
     try {
         MainUi::Setup setup;
         setup.websiteHost = config.websiteOrigin.host();
-        auto *mainUi = new MainUi(*bridge, std::move(setup), SystemClock::instance());
+        // The per-run session store lives as long as the process.
+        auto *mainUi =
+            new MainUi(*bridge, ui::SessionStore::processStore(), std::move(setup), SystemClock::instance());
         window.setPage(mainUi);
         return mainUi;
     } catch (...) {
