@@ -46,9 +46,9 @@ public:
         Updater *updater = nullptr;
     };
 
-    // sessionStore is the per-run store outside the Host: it holds the
-    // session there and must outlive this object. Fails like CoreApi::create
-    // when the API base is unusable.
+    // sessionStore is the per-run store (outside the Host the session lives
+    // in it); it outlives this object. Fails like CoreApi::create when the
+    // API base is unusable.
     MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup setup, const Clock &clock,
            QWidget *parent = nullptr);
     ~MainUi() override;
