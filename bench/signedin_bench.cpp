@@ -36,7 +36,8 @@
 #include "harness/X11BenchDisplay.h"
 #include "harness/X11WindowClose.h"
 #include "host/HostConfig.h"
-#include "platform/linux/KeychainCredentialStore.h"
+#include "platform/CredentialStore.h"
+#include "platform/PlatformServices.h"
 #include "ui/core/Preferences.h"
 #include "ui/settings/DeviceSettings.h"
 
@@ -214,7 +215,8 @@ class SignedInBench {
 public:
     explicit SignedInBench(Options options)
         : m_options(std::move(options))
-        , m_config(quolm::host::HostConfig::fromBuild()) {}
+        , m_config(quolm::host::HostConfig::fromBuild())
+        , m_platform({m_config.productName, m_config.identifier}) {}
 
     ~SignedInBench() {
         m_services.stop();
@@ -245,7 +247,9 @@ private:
     QProcessEnvironment m_env;
     quolm::test::DevServerProcess m_services;
     QNetworkAccessManager m_network;
-    quolm::platform::KeychainCredentialStore m_store;
+    // The client's own platform services: the refresh token goes through
+    // the same credential store the client reads it with.
+    quolm::platform::PlatformServices m_platform;
     quolm::test::X11BenchDisplay m_display;
     QString m_tray;
     Subject m_client;
@@ -292,7 +296,8 @@ QString SignedInBench::signInForToken() {
 }
 
 QString SignedInBench::storedToken() {
-    const CredentialStore::ReadResult read = finish(m_store.read(m_config.credentialService, tokenAccount));
+    const CredentialStore::ReadResult read =
+        finish(m_platform.credentials().read(m_config.credentialService, tokenAccount));
     if (read.outcome != CredentialStore::Outcome::Done)
         throw BenchError(QStringLiteral("no refresh token in the keyring (service \"%1\", account \"%2\")")
                              .arg(m_config.credentialService, tokenAccount));
@@ -303,7 +308,7 @@ void SignedInBench::storeToken(const QString &token) {
     // Stored as the client's vault stores it: UTF-8 bytes under its service
     // and account, through the same credential store.
     const CredentialStore::Outcome outcome =
-        finish(m_store.write(m_config.credentialService, tokenAccount, token.toUtf8()));
+        finish(m_platform.credentials().write(m_config.credentialService, tokenAccount, token.toUtf8()));
     if (outcome != CredentialStore::Outcome::Done)
         throw BenchError(QStringLiteral("cannot store the refresh token in the keyring"));
     if (storedToken() != token)

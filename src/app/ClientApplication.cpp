@@ -12,11 +12,9 @@
 #include "host/Host.h"
 #include "host/HostWindow.h"
 #include "native/updater/DesktopUpdater.h"
-#include "platform/linux/DBusNotificationService.h"
-#include "platform/linux/KeychainCredentialStore.h"
-#include "platform/linux/X11GlobalShortcuts.h"
-#include "platform/linux/XdgUrlLauncher.h"
+#include "platform/PlatformServices.h"
 #include "ui/core/HostBridge.h"
+#include "ui/core/SessionStore.h"
 #include "ui/core/StartPage.h"
 #include "ui/shell/AppShell.h"
 #include "ui/shell/SignedInLayout.h"
@@ -42,12 +40,14 @@ void fatal(const char *what, const QString &reason) {
 
 // The UI layer's entry: the page a window shows, with its bridge to the Host.
 // Answers the main UI, or null when only the start page could be shown.
-MainUi *loadMainUi(host::HostWindow &window, HostChannel *channel) {
+MainUi *loadMainUi(host::HostWindow &window, HostChannel *channel, const host::HostConfig &config) {
     auto *bridge = new ui::HostBridge(channel, labels::main, &window);
     try {
         MainUi::Setup setup;
-        setup.websiteHost = host::HostConfig::fromBuild().websiteOrigin.host();
-        auto *mainUi = new MainUi(*bridge, std::move(setup), SystemClock::instance());
+        setup.websiteHost = config.websiteOrigin.host();
+        // The per-run session store lives as long as the process.
+        auto *mainUi =
+            new MainUi(*bridge, ui::SessionStore::processStore(), std::move(setup), SystemClock::instance());
         window.setPage(mainUi);
         return mainUi;
     } catch (...) {
@@ -70,7 +70,8 @@ void loadOverlayUi(host::HostWindow &window, HostChannel &channel, const QString
 
 ClientApplication::ClientApplication(QApplication &app, LaunchOptions options)
     : m_app(app)
-    , m_options(options) {}
+    , m_options(options)
+    , m_config(host::HostConfig::fromBuild()) {}
 
 ClientApplication::~ClientApplication() = default;
 
@@ -78,8 +79,7 @@ int ClientApplication::run() {
     if (m_options.update)
         return runUpdate();
     if (m_options.printVersion) {
-        const host::HostConfig config = host::HostConfig::fromBuild();
-        std::printf("%s %s\n", qPrintable(config.productName), qPrintable(config.version));
+        std::printf("%s %s\n", qPrintable(m_config.productName), qPrintable(m_config.version));
         return 0;
     }
     return m_options.noHost ? runWithoutHost() : runInsideHost();
@@ -88,12 +88,12 @@ int ClientApplication::run() {
 int ClientApplication::runInsideHost() {
     std::optional<host::ApplicationContext> context;
     try {
-        context.emplace(host::ApplicationContext::build(host::HostConfig::fromBuild()));
+        context.emplace(host::ApplicationContext::build(m_config));
     } catch (...) {
         fatal("cannot build the application context", currentFailureCode());
         return fatalStatus;
     }
-    const host::HostConfig &config = context->config();
+    const host::HostConfig &config = m_config;
 
     m_app.setApplicationName(config.productName);
     m_app.setOrganizationName(config.company);
@@ -105,27 +105,24 @@ int ClientApplication::runInsideHost() {
     m_app.setQuitOnLastWindowClosed(false);
     ui::Theme::install(m_app);
 
-    m_notifications =
-        std::make_unique<platform::DBusNotificationService>(config.productName, config.identifier);
+    m_platform = std::make_unique<platform::PlatformServices>(
+        platform::PlatformServices::Identity{config.productName, config.identifier});
     host::HostPlatform hostPlatform{
-        m_notifications.get(),
+        &m_platform->notifications(),
         [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
         [](int status) { QCoreApplication::exit(status); },
     };
-    m_urls = std::make_unique<platform::XdgUrlLauncher>();
-    hostPlatform.urls = m_urls.get();
-    m_credentials = std::make_unique<platform::KeychainCredentialStore>();
-    hostPlatform.credentials = m_credentials.get();
-    m_shortcuts = std::make_unique<platform::X11GlobalShortcuts>();
-    hostPlatform.shortcuts = m_shortcuts.get();
-    m_updater = makeUpdater(config);
+    hostPlatform.urls = &m_platform->urls();
+    hostPlatform.credentials = &m_platform->credentials();
+    hostPlatform.shortcuts = &m_platform->shortcuts();
+    m_updater = makeUpdater();
     hostPlatform.updater = m_updater.get();
     m_host = std::make_unique<host::Host>(std::move(*context), std::move(hostPlatform));
     m_host->setOverlayUiLoader(loadOverlayUi);
     try {
         const bool reportSignedInPaint = m_options.reportSignedInPaint;
-        m_host->start([reportSignedInPaint](host::HostWindow &window, HostChannel &channel) {
-            MainUi *mainUi = loadMainUi(window, &channel);
+        m_host->start([this, reportSignedInPaint](host::HostWindow &window, HostChannel &channel) {
+            MainUi *mainUi = loadMainUi(window, &channel, m_config);
             if (mainUi && reportSignedInPaint)
                 new FirstPaintProbe(mainUi->shell().signedInLayout(), "signed-in-paint-ns",
                                     FirstPaintProbe::After::KeepRunning);
@@ -139,7 +136,8 @@ int ClientApplication::runInsideHost() {
     return m_app.exec();
 }
 
-std::unique_ptr<Updater> ClientApplication::makeUpdater(const host::HostConfig &config) {
+std::unique_ptr<Updater> ClientApplication::makeUpdater() const {
+    const host::HostConfig &config = m_config;
     updater::DesktopUpdaterSetup setup;
     setup.endpointTemplate = config.updateEndpointTemplate;
     setup.publicKey = config.updatePublicKey;
@@ -160,13 +158,12 @@ std::unique_ptr<Updater> ClientApplication::makeUpdater(const host::HostConfig &
 }
 
 int ClientApplication::runUpdate() {
-    const host::HostConfig config = host::HostConfig::fromBuild();
-    m_app.setApplicationName(config.productName);
-    m_app.setOrganizationName(config.company);
-    m_app.setApplicationVersion(config.version);
-    m_updater = makeUpdater(config);
+    m_app.setApplicationName(m_config.productName);
+    m_app.setOrganizationName(m_config.company);
+    m_app.setApplicationVersion(m_config.version);
+    m_updater = makeUpdater();
     const QString reportPath = m_options.updateReport;
-    UnattendedUpdate update(*m_updater, config.version, [reportPath](const QString &line) {
+    UnattendedUpdate update(*m_updater, m_config.version, [reportPath](const QString &line) {
         std::printf("%s\n", qPrintable(line));
         std::fflush(stdout);
         if (reportPath.isEmpty())
@@ -190,11 +187,10 @@ int ClientApplication::runUpdate() {
 }
 
 int ClientApplication::runWithoutHost() {
-    const QString productName = host::HostConfig::fromBuild().productName;
-    m_app.setApplicationName(productName);
+    m_app.setApplicationName(m_config.productName);
     ui::Theme::install(m_app);
-    auto window = std::make_unique<host::HostWindow>(host::HostWindow::mainWindowSpec(productName));
-    loadMainUi(*window, nullptr);
+    auto window = std::make_unique<host::HostWindow>(host::HostWindow::mainWindowSpec(m_config.productName));
+    loadMainUi(*window, nullptr, m_config);
     if (m_options.exitAfterFirstPaint)
         new FirstPaintProbe(*window, "first-paint-ns", FirstPaintProbe::After::Exit);
     window->show();

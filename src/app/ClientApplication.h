@@ -1,27 +1,21 @@
 #pragma once
 
 #include "app/LaunchOptions.h"
+#include "host/HostConfig.h"
 
 #include <memory>
 
 class QApplication;
 
 namespace quolm::platform {
-class NotificationService;
-class UrlLauncher;
-class CredentialStore;
-class GlobalShortcuts;
-} // namespace quolm::platform
+class PlatformServices;
+}
 namespace quolm::host {
 class Host;
 }
 
 namespace quolm {
 class Updater;
-}
-
-namespace quolm::host {
-struct HostConfig;
 }
 
 namespace quolm::app {
@@ -44,14 +38,15 @@ private:
     int runInsideHost();
     int runWithoutHost();
     int runUpdate();
-    std::unique_ptr<Updater> makeUpdater(const host::HostConfig &config);
+    std::unique_ptr<Updater> makeUpdater() const;
 
     QApplication &m_app;
     LaunchOptions m_options;
-    std::unique_ptr<platform::NotificationService> m_notifications;
-    std::unique_ptr<platform::UrlLauncher> m_urls;
-    std::unique_ptr<platform::CredentialStore> m_credentials;
-    std::unique_ptr<platform::GlobalShortcuts> m_shortcuts;
+    // Read once: every part of this run sees the same configuration.
+    const host::HostConfig m_config;
+    // The Host keeps plain pointers to these: they are declared before it,
+    // so they outlive it.
+    std::unique_ptr<platform::PlatformServices> m_platform;
     std::unique_ptr<Updater> m_updater;
     std::unique_ptr<host::Host> m_host;
 };

@@ -26,65 +26,73 @@
 #include <QVBoxLayout>
 
 namespace quolm::app {
+namespace {
 
-MainUi::MainUi(ui::HostBridge &bridge, Setup setup, const Clock &clock, QWidget *parent)
+// The device settings read the language when they are made: it has started
+// by then.
+std::unique_ptr<ui::CurrentLanguage> startedLanguage(ui::Preferences &preferences) {
+    auto language = std::make_unique<ui::CurrentLanguage>(preferences);
+    language->start();
+    return language;
+}
+
+// Inside the Host the session survives restarts in the vault; alone it lives
+// only as long as this process.
+std::unique_ptr<ui::RefreshTokenStore> refreshTokenStore(ui::HostBridge &bridge,
+                                                         ui::SessionStore &sessionStore) {
+    if (bridge.insideHost())
+        return std::make_unique<ui::VaultRefreshTokenStore>(bridge);
+    return std::make_unique<ui::SessionRefreshTokenStore>(sessionStore);
+}
+
+} // namespace
+
+MainUi::MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup setup, const Clock &clock,
+               QWidget *parent)
     : QWidget(parent)
     , m_preferences(setup.preferencesPath.isEmpty()
                         ? std::make_unique<ui::Preferences>()
                         : std::make_unique<ui::Preferences>(setup.preferencesPath))
-    , m_language(new ui::CurrentLanguage(*m_preferences, ui::Dictionary::defaultDirectory(), this))
-    , m_api(ui::CoreApi::create(setup.config, ui::SessionStore::processStore())) {
+    , m_api(ui::CoreApi::create(setup.config, sessionStore))
+    , m_language(startedLanguage(*m_preferences))
+    , m_tokens(refreshTokenStore(bridge, sessionStore))
+    , m_busy(std::make_unique<ui::BusyState>())
+    , m_settings(std::make_unique<ui::DeviceSettings>(*m_preferences, bridge, *m_language))
+    , m_orders(std::make_unique<ui::OrderStore>(*m_api))
+    // Inside the Host the settings view drives the Host's updater.
+    , m_hostUpdater(!setup.updater && bridge.insideHost() ? std::make_unique<ui::HostUpdater>(bridge)
+                                                          : nullptr)
+    , m_session(ui::SessionManager::create(*m_api, *m_tokens, bridge, clock)) {
     setObjectName(QStringLiteral("mainUi"));
-    m_language->start();
-    // Inside the Host the session survives restarts in the vault; alone it
-    // lives only as long as this process.
-    if (bridge.insideHost())
-        m_tokens = std::make_unique<ui::VaultRefreshTokenStore>(bridge);
-    else
-        m_tokens = std::make_unique<ui::SessionRefreshTokenStore>(ui::SessionStore::processStore());
-    m_session = ui::SessionManager::create(*m_api, *m_tokens, bridge, clock);
     m_api->setTokenProvider([session = m_session.get()]() -> QCoro::Task<std::optional<QString>> {
         auto token = session->getToken();
         co_return co_await std::move(token);
     });
 
-    m_busy = new ui::BusyState(this);
-    m_settings = new ui::DeviceSettings(*m_preferences, bridge, *m_language, this);
     // The whole theme scales from the root text size.
-    connect(m_settings, &ui::DeviceSettings::rootTextSizeChanged, this, [](double pixels) {
+    connect(m_settings.get(), &ui::DeviceSettings::rootTextSizeChanged, this, [](double pixels) {
         if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
             ui::Theme::setRootTextSize(*app, pixels);
     });
     m_settings->start();
-    m_orders = new ui::OrderStore(*m_api, this);
 
-    m_shell = new ui::AppShell(*m_api, *m_session, *m_language, clock, std::move(setup.websiteHost),
-                               bridge.insideHost(), this);
+    m_shell = std::make_unique<ui::AppShell>(*m_api, *m_session, *m_language, clock,
+                                             std::move(setup.websiteHost), bridge.insideHost());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_shell);
+    layout->addWidget(m_shell.get());
     m_shell->signIn().setSignOutConfirmation([this] { return confirmSignOut(); });
-    // Inside the Host the settings view drives the Host's updater.
-    Updater *updater = setup.updater;
-    if (!updater && bridge.insideHost())
-        updater = new ui::HostUpdater(bridge, this);
-    installViews(bridge, updater);
+    installViews(bridge, setup.updater ? setup.updater : m_hostUpdater.get());
     wireStores();
     m_shell->start();
 }
 
-// The session goes first: its shutdown wakes the controller's waiting flows,
-// which still find the controller and the screen in place.
-// The shell goes before the stores and the language it shows.
-MainUi::~MainUi() {
-    m_session.reset();
-    delete m_shell;
-}
+MainUi::~MainUi() = default;
 
 void MainUi::installViews(ui::HostBridge &bridge, Updater *updater) {
     m_shell->setViewFactory(ui::ShellView::Settings, [this, &bridge, updater]() -> QWidget * {
         auto *view = new ui::SettingsView(*m_settings, *m_language, bridge, updater, *m_busy);
-        connect(view, &ui::SettingsView::openVoiceRequested, m_shell,
+        connect(view, &ui::SettingsView::openVoiceRequested, m_shell.get(),
                 [this] { m_shell->switchView(ui::ShellView::Voice); });
         return view;
     });
@@ -98,25 +106,30 @@ void MainUi::installViews(ui::HostBridge &bridge, Updater *updater) {
 }
 
 void MainUi::wireStores() {
-    connect(m_shell, &ui::AppShell::accountContextReset, m_orders, &ui::OrderStore::resetOrders);
-    connect(m_shell, &ui::AppShell::accountContextReset, m_settings, &ui::DeviceSettings::clearTestMessage);
-    connect(m_shell, &ui::AppShell::signedInWorkStarted, m_orders,
+    connect(m_shell.get(), &ui::AppShell::accountContextReset, m_orders.get(), &ui::OrderStore::resetOrders);
+    connect(m_shell.get(), &ui::AppShell::accountContextReset, m_settings.get(),
+            &ui::DeviceSettings::clearTestMessage);
+    connect(m_shell.get(), &ui::AppShell::signedInWorkStarted, m_orders.get(),
             [this] { runDetached(m_orders->loadAll()); });
-    connect(m_shell, &ui::AppShell::orderSelectionCleared, m_orders, [this] { m_orders->selectOrder({}); });
-    connect(m_shell, &ui::AppShell::windowWidthChanged, m_settings, &ui::DeviceSettings::setWindowWidth);
-    connect(m_orders, &ui::OrderStore::reachableChanged, m_shell, &ui::AppShell::setOrdersReachable);
+    connect(m_shell.get(), &ui::AppShell::orderSelectionCleared, m_orders.get(),
+            [this] { m_orders->selectOrder({}); });
+    connect(m_shell.get(), &ui::AppShell::windowWidthChanged, m_settings.get(),
+            &ui::DeviceSettings::setWindowWidth);
+    connect(m_orders.get(), &ui::OrderStore::reachableChanged, m_shell.get(),
+            &ui::AppShell::setOrdersReachable);
     // Until the account view loads the website profile, the name the sign-in
     // answered with is the best known one.
-    connect(&m_shell->signIn(), &ui::SignInController::signedIn, m_shell, [this](const QJsonObject &user) {
-        m_shell->setDisplayName(user.value(QLatin1String("displayName")).toString());
-    });
-    connect(m_orders, &ui::OrderStore::changed, m_busy,
+    connect(&m_shell->signIn(), &ui::SignInController::signedIn, m_shell.get(),
+            [this](const QJsonObject &user) {
+                m_shell->setDisplayName(user.value(QLatin1String("displayName")).toString());
+            });
+    connect(m_orders.get(), &ui::OrderStore::changed, m_busy.get(),
             [this] { m_busy->setServiceBusy(m_orders->inService()); });
 
     ui::LiveEventDispatcher &events = m_shell->liveEvents();
-    connect(&events, &ui::LiveEventDispatcher::ordersReloadNeeded, m_orders,
+    connect(&events, &ui::LiveEventDispatcher::ordersReloadNeeded, m_orders.get(),
             [this] { runDetached(m_orders->loadAll()); });
-    connect(&events, &ui::LiveEventDispatcher::orderChanged, m_orders,
+    connect(&events, &ui::LiveEventDispatcher::orderChanged, m_orders.get(),
             [this](const QJsonObject &event) { runDetached(m_orders->applyOrderEvent(event)); });
 }
 

@@ -24,6 +24,7 @@ class OrderStore;
 class Preferences;
 class RefreshTokenStore;
 class SessionManager;
+class SessionStore;
 } // namespace quolm::ui
 
 namespace quolm::app {
@@ -45,8 +46,11 @@ public:
         Updater *updater = nullptr;
     };
 
-    // Fails like CoreApi::create when the API base is unusable.
-    MainUi(ui::HostBridge &bridge, Setup setup, const Clock &clock, QWidget *parent = nullptr);
+    // sessionStore is the per-run store (outside the Host the session lives
+    // in it); it outlives this object. Fails like CoreApi::create when the
+    // API base is unusable.
+    MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup setup, const Clock &clock,
+           QWidget *parent = nullptr);
     ~MainUi() override;
 
     ui::AppShell &shell() const { return *m_shell; }
@@ -61,15 +65,29 @@ private:
     void wireStores();
     bool confirmSignOut();
 
+    // Each part is built from those declared above it and goes before them:
+    // members are destroyed in the reverse order of their declaration. None
+    // has a QObject parent; the shell is a child widget in this one's layout
+    // only, and its member deletes it before QWidget's own clean-up could.
     std::unique_ptr<ui::Preferences> m_preferences;
-    ui::CurrentLanguage *m_language;
+    // First after the preferences: an unusable API base stops everything
+    // before anything is written.
     std::unique_ptr<ui::CoreApi> m_api;
+    std::unique_ptr<ui::CurrentLanguage> m_language;
     std::unique_ptr<ui::RefreshTokenStore> m_tokens;
+    std::unique_ptr<ui::BusyState> m_busy;
+    std::unique_ptr<ui::DeviceSettings> m_settings;
+    std::unique_ptr<ui::OrderStore> m_orders;
+    // The Host's updater, driven by the settings view; none when the setup
+    // names an updater or the UI layer runs alone.
+    std::unique_ptr<Updater> m_hostUpdater;
+    // The shell goes before the stores and the language it shows. It needs
+    // the session, declared below it, so the constructor's body builds it.
+    std::unique_ptr<ui::AppShell> m_shell;
+    // The session goes first: its shutdown wakes the sign-in controller's
+    // waiting flows, which still find the controller and the screen (both in
+    // the shell) in place.
     std::unique_ptr<ui::SessionManager> m_session;
-    ui::BusyState *m_busy;
-    ui::DeviceSettings *m_settings;
-    ui::OrderStore *m_orders;
-    ui::AppShell *m_shell;
 };
 
 } // namespace quolm::app

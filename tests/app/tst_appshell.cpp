@@ -126,6 +126,39 @@ private Q_SLOTS:
         QCOMPARE(shell().signIn().signOutNotice(), QStringLiteral("account.loggedOut"));
     }
 
+    // Closing the window while work waits on the network. The session goes
+    // first and wakes a waiting sign-in, which still finds the controller and
+    // the screen; the order list's request ends after the list is gone. A
+    // sign-in cut short leaves no session for the next window.
+    void closingWhileWorkWaitsEndsCleanly_data() {
+        QTest::addColumn<QString>("work");
+        QTest::newRow("password sign-in") << QStringLiteral("password");
+        QTest::newRow("website sign-in") << QStringLiteral("website");
+        QTest::newRow("order list loading") << QStringLiteral("orders");
+    }
+
+    void closingWhileWorkWaitsEndsCleanly() {
+        QFETCH(QString, work);
+        if (work == QLatin1String("orders")) {
+            signIn();
+            QTRY_VERIFY(!ui().orders().loading());
+            Q_EMIT shell().liveEvents().ordersReloadNeeded(QJsonObject());
+            QVERIFY(ui().orders().loading());
+        } else if (work == QLatin1String("password")) {
+            Q_EMIT shell().signInScreen().passwordSubmitted(test::MainUiFixture::demoAccount,
+                                                            test::MainUiFixture::demoPassword);
+        } else {
+            Q_EMIT shell().signInScreen().websiteAuthorizationRequested();
+            QCOMPARE(shell().signIn().phase(), Phase::SigningIn);
+        }
+        m_app.stopUi();
+        // Whatever the closing woke runs to its end.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        if (work != QLatin1String("orders"))
+            m_app.startUi();
+    }
+
     void afterTheSessionExpiresSignInStartsAtHome() {
         signIn();
         QTRY_VERIFY(ui().orders().reachable());

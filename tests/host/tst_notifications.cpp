@@ -6,6 +6,7 @@
 #include "harness/AwaitTask.h"
 #include "host/CommandBus.h"
 #include "host/NotificationCommands.h"
+#include "platform/PlatformServices.h"
 #include "platform/linux/DBusNotificationService.h"
 #include "support/FakeNotificationServer.h"
 
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void clickOnOwnNotificationDeliversItsData();
     void permissionFollowsTheServer();
     void permissionCommandsFollowTheServer();
+    void platformServicesPostUnderTheGivenIdentity();
 
 private:
     CommandResult send(const QString &title, const QString &body, const QString &caller = labels::main) {
@@ -254,6 +256,20 @@ void TestNotifications::permissionCommandsFollowTheServer() {
     registerNotificationCommands(bare, nullptr);
     QCOMPARE(ask(bare, granted, labels::main).value, QJsonValue(false));
     QCOMPARE(ask(bare, request, labels::main).value, QJsonValue(QStringLiteral("denied")));
+}
+
+void TestNotifications::platformServicesPostUnderTheGivenIdentity() {
+    // The services the client runs with: the sender's name and the desktop
+    // entry each come from their own part of the identity.
+    const platform::PlatformServices services(
+        {QStringLiteral("Other Product"), QStringLiteral("org.example.other")});
+    const qsizetype before = m_server.posted().size();
+    test::awaitTask(services.notifications().post(QStringLiteral("Hi"), QStringLiteral("x")));
+    QCOMPARE(m_server.posted().size(), before + 1);
+    const test::FakeNotificationServer::Posted &posted = m_server.posted().last();
+    QCOMPARE(posted.appName, QStringLiteral("Other Product"));
+    QCOMPARE(posted.hints.value(QStringLiteral("desktop-entry")).toString(),
+             QStringLiteral("org.example.other"));
 }
 
 QTEST_GUILESS_MAIN(TestNotifications)

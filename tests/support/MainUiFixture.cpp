@@ -4,7 +4,6 @@
 #include "async/AbortSignal.h"
 #include "async/SleepFor.h"
 #include "ui/core/HostBridge.h"
-#include "ui/core/SessionStore.h"
 #include "ui/shell/AppShell.h"
 #include "ui/shell/LiveUpdates.h"
 #include "ui/signin/SignInController.h"
@@ -31,7 +30,7 @@ bool MainUiFixture::start(QString *error) {
     if (!m_services.start(demo.readAll(), error))
         return false;
     // No session of an earlier test may carry over.
-    ui::SessionStore::processStore().removeItem(QStringLiteral("quolm_client_refresh"));
+    m_sessionStore = ui::SessionStore();
     m_dir = std::make_unique<QTemporaryDir>();
     startUi();
     return true;
@@ -48,7 +47,7 @@ void MainUiFixture::startUi() {
     setup.config.coreApiBase = m_services.baseUrl().toString();
     setup.websiteHost = QStringLiteral("quolm.test");
     setup.preferencesPath = preferencesPath();
-    m_ui = std::make_unique<app::MainUi>(*m_bridge, std::move(setup), m_clock);
+    m_ui = std::make_unique<app::MainUi>(*m_bridge, m_sessionStore, std::move(setup), m_clock);
     m_ui->resize(1280, 800);
     m_ui->show();
     shell().signIn().setSignOutConfirmation([] { return true; });

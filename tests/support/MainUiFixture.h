@@ -2,6 +2,7 @@
 
 #include "DevServerHarness.h"
 #include "support/ManualClock.h"
+#include "ui/core/SessionStore.h"
 
 #include <QString>
 
@@ -43,8 +44,9 @@ public:
     // Closes the window before the services.
     void stop();
 
-    // Opens the window (again, after stopUi) on the running services and the
-    // same preferences, and waits for the sign-in screen.
+    // Opens the window (again, after stopUi) on the running services, the
+    // same preferences and the same per-run session store, and waits for the
+    // sign-in screen.
     void startUi();
     void stopUi();
 
@@ -62,6 +64,8 @@ private:
     DevServerHarness m_services;
     ManualClock m_clock;
     std::unique_ptr<QTemporaryDir> m_dir;
+    // The per-run store, as one process keeps it across windows.
+    ui::SessionStore m_sessionStore;
     std::unique_ptr<ui::HostBridge> m_bridge;
     std::unique_ptr<app::MainUi> m_ui;
 };

@@ -83,14 +83,14 @@ bool ScreenshotTour::run(const QString &language, const QString &textSize, QStri
         preferences.setValue(ui::CurrentLanguage::preferenceKey, language);
         preferences.setValue(ui::DeviceSettings::textSizeKey, textSize);
     }
-    ui::SessionStore::processStore().removeItem(QStringLiteral("quolm_client_refresh"));
-
+    // Every tour starts signed out.
+    ui::SessionStore sessionStore;
     ui::HostBridge bridge(nullptr, QStringLiteral("main"));
     app::MainUi::Setup setup;
     setup.config.coreApiBase = m_services.toString(QUrl::RemovePath | QUrl::StripTrailingSlash);
     setup.websiteHost = QStringLiteral("quolm.test");
     setup.preferencesPath = preferencesPath;
-    app::MainUi window(bridge, std::move(setup), SystemClock::instance());
+    app::MainUi window(bridge, sessionStore, std::move(setup), SystemClock::instance());
     window.setWindowTitle(QStringLiteral("Quolm Raruri"));
     window.resize(1280, 800);
     window.show();

@@ -21,22 +21,19 @@ void markJsonBody(RequestOptions &options) {
 
 } // namespace
 
-std::unique_ptr<CoreApi> CoreApi::create(const ClientConfig &config, SessionStore &sessionStore,
-                                         QObject *parent) {
+std::unique_ptr<CoreApi> CoreApi::create(const ClientConfig &config, SessionStore &sessionStore) {
     ApiBase apiBase = ApiBase::resolve(config.coreApiBase, config.developmentCoreApiBase);
     // No build writes this key any more; an access token must never sit in a
     // web-style store.
     sessionStore.removeItem(QString::fromLatin1(retiredTokenKey));
-    auto *http = new HttpClient(OriginAllowList(apiBase, config.voiceOrigin, config.audioKitHosts));
-    return std::unique_ptr<CoreApi>(new CoreApi(std::move(apiBase), http, parent));
+    auto http =
+        std::make_unique<HttpClient>(OriginAllowList(apiBase, config.voiceOrigin, config.audioKitHosts));
+    return std::unique_ptr<CoreApi>(new CoreApi(std::move(apiBase), std::move(http)));
 }
 
-CoreApi::CoreApi(ApiBase apiBase, HttpClient *http, QObject *parent)
-    : QObject(parent)
-    , m_apiBase(std::move(apiBase))
-    , m_http(http) {
-    m_http->setParent(this);
-}
+CoreApi::CoreApi(ApiBase apiBase, std::unique_ptr<HttpClient> http)
+    : m_apiBase(std::move(apiBase))
+    , m_http(std::move(http)) {}
 
 // Requests still waiting end here, while the callers' code that resumes can
 // still use this object.

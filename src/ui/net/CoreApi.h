@@ -34,9 +34,9 @@ public:
 
     // Resolves the API base (a failure here stops the UI layer from
     // starting), drops the retired token key from the per-run store and makes
-    // the network client the UI layer shares.
-    static std::unique_ptr<CoreApi> create(const ClientConfig &config, SessionStore &sessionStore,
-                                           QObject *parent = nullptr);
+    // the network client the UI layer shares. The caller is the one owner:
+    // the object has no QObject parent.
+    static std::unique_ptr<CoreApi> create(const ClientConfig &config, SessionStore &sessionStore);
     ~CoreApi() override;
 
     const ApiBase &apiBase() const { return m_apiBase; }
@@ -70,10 +70,10 @@ Q_SIGNALS:
     void authRequired();
 
 private:
-    CoreApi(ApiBase apiBase, HttpClient *http, QObject *parent);
+    CoreApi(ApiBase apiBase, std::unique_ptr<HttpClient> http);
 
     ApiBase m_apiBase;
-    HttpClient *m_http;
+    std::unique_ptr<HttpClient> m_http;
     TokenProvider m_tokenProvider;
     quint64 m_sessionGeneration = 0;
 };
