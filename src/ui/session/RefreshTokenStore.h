@@ -20,4 +20,11 @@ public:
     virtual QCoro::Task<> clearRefreshToken() = 0;
 };
 
+// An empty token is no token, wherever it was read from.
+inline std::optional<QString> presentToken(const std::optional<QString> &token) {
+    if (!token || token->isEmpty())
+        return std::nullopt;
+    return token;
+}
+
 } // namespace quolm::ui

@@ -1,18 +1,10 @@
 #include "ui/session/TokenState.h"
 
 #include "common/Clock.h"
+#include "ui/session/RefreshTokenStore.h"
 #include "ui/session/TokenAnswer.h"
 
 namespace quolm::ui {
-namespace {
-
-std::optional<QString> nonEmpty(const std::optional<QString> &text) {
-    if (!text || text->isEmpty())
-        return std::nullopt;
-    return text;
-}
-
-} // namespace
 
 TokenState::TokenState(const Clock &clock)
     : m_clock(clock) {}
@@ -24,11 +16,11 @@ std::optional<QString> TokenState::usableAccessToken(std::chrono::milliseconds m
 }
 
 std::optional<QString> TokenState::accessToken() const {
-    return nonEmpty(m_accessToken);
+    return presentToken(m_accessToken);
 }
 
 std::optional<QString> TokenState::knownRefreshToken() const {
-    return nonEmpty(m_knownRefreshToken);
+    return presentToken(m_knownRefreshToken);
 }
 
 void TokenState::install(const TokenAnswer &answer) {

@@ -3,15 +3,6 @@
 #include "ui/session/RefreshTokenStore.h"
 
 namespace quolm::ui {
-namespace {
-
-std::optional<QString> nonEmpty(const std::optional<QString> &text) {
-    if (!text || text->isEmpty())
-        return std::nullopt;
-    return text;
-}
-
-} // namespace
 
 TokenStoreQueue::TokenStoreQueue(RefreshTokenStore &store)
     : m_store(store) {}
@@ -23,7 +14,7 @@ QCoro::Task<std::optional<QString>> TokenStoreQueue::read(AbortSignal signal) {
     auto *store = &m_store;
     auto read = m_queue.run([store] { return store->getRefreshToken(); }, std::move(signal));
     const std::optional<QString> stored = co_await std::move(read);
-    co_return nonEmpty(stored);
+    co_return presentToken(stored);
 }
 
 QCoro::Task<> TokenStoreQueue::clear(AbortSignal signal) {
@@ -65,12 +56,12 @@ QCoro::Task<TokenStoreQueue::Cleared> TokenStoreQueue::readAndClearInTurn(std::o
     Cleared local;
     try {
         auto read = m_store.getRefreshToken();
-        local.token = nonEmpty(co_await std::move(read));
+        local.token = presentToken(co_await std::move(read));
     } catch (...) {
         local.readFailed = true;
     }
     if (!local.token)
-        local.token = nonEmpty(known);
+        local.token = presentToken(known);
     try {
         co_await m_store.clearRefreshToken();
         local.cleared = true;

@@ -303,16 +303,19 @@ private Q_SLOTS:
         QCOMPARE(silent.requests().first().path(), QStringLiteral("/api/v1/auth/providers"));
     }
 
-    // A person submits the password form, then, while the answer is still
-    // on its way, chooses a website sign-in and comes back: the form must be
-    // usable again, and the late answer signs nobody in.
-    void theStuckFormSequence_data() {
-        QTest::addColumn<QByteArray>("button");
-        QTest::newRow("website") << QByteArray("signInWebsite");
-        QTest::newRow("google") << QByteArray("signInGoogle");
+    // Whatever overtakes a running password sign-in ends it at once: a
+    // website or Google sign-in the person then backs out of, or the session
+    // running out. The form is usable the moment the screen shows it again,
+    // not only once the overtaken answer finally arrives, and that late
+    // answer signs nobody in.
+    void overtakenSubmissionFreesTheForm_data() {
+        QTest::addColumn<QByteArray>("overtakenBy");
+        QTest::newRow("website sign-in, then back") << QByteArray("signInWebsite");
+        QTest::newRow("google sign-in, then back") << QByteArray("signInGoogle");
+        QTest::newRow("session ran out") << QByteArray();
     }
-    void theStuckFormSequence() {
-        QFETCH(QByteArray, button);
+    void overtakenSubmissionFreesTheForm() {
+        QFETCH(QByteArray, overtakenBy);
         test::RoutedApiServer server;
         QVERIFY(server.listen());
         serveHeldPasswordSignIn(server);
@@ -334,59 +337,8 @@ private Q_SLOTS:
         account->setText(QStringLiteral("demo@quolm.test"));
         password->setText(QStringLiteral("demo-password"));
         shell.click("signInSubmit");
-        QCOMPARE(submit->text(), QStringLiteral("Signing in…"));
-        QTRY_COMPARE(server.requestsTo(QStringLiteral("/api/v1/auth/password")), 1);
-
-        shell.click(button.constData());
-        QCOMPARE(shell.screen->state(), SignInState::SigningIn);
-        QTRY_COMPARE(opened.size(), 1);
-        shell.click("signInBack");
-        QTRY_COMPARE(shell.controller->phase(), Phase::SignedOut);
-        server.releaseHeld();
-
-        QTRY_VERIFY(!shell.controller->view().password.submitting);
-        QCOMPARE(submit->text(), QStringLiteral("Sign in"));
-        QVERIFY(submit->isEnabled());
-        QVERIFY(account->isEnabled());
-        QVERIFY(password->isEnabled());
-        QCOMPARE(password->text(), QStringLiteral("demo-password"));
-        // Overtaken, not refused: no failure text.
-        QVERIFY(!shell.find<QLabel>("signInPasswordError")->isVisible());
-        QCOMPARE(shell.controller->phase(), Phase::SignedOut);
-        QCOMPARE(signedIn.size(), 0);
-        QVERIFY(!m_store.item(refreshKey));
-        QVERIFY(!test::awaitTask(shell.session->restoreToken()));
-    }
-
-    // Whatever overtakes a running password sign-in ends it at once: the
-    // form is usable the moment the screen shows it again, not only once the
-    // overtaken answer finally arrives, and that late answer changes nothing.
-    void overtakenSubmissionFreesTheForm_data() {
-        QTest::addColumn<QByteArray>("overtakenBy");
-        QTest::newRow("website sign-in, then back") << QByteArray("signInWebsite");
-        QTest::newRow("google sign-in, then back") << QByteArray("signInGoogle");
-        QTest::newRow("session ran out") << QByteArray();
-    }
-    void overtakenSubmissionFreesTheForm() {
-        QFETCH(QByteArray, overtakenBy);
-        test::RoutedApiServer server;
-        QVERIFY(server.listen());
-        serveHeldPasswordSignIn(server);
-        SessionRefreshTokenStore tokens(m_store);
-        Shell shell(server.baseUrl(), m_store, tokens, m_language, false);
-        shell.session->setPageOpener([](QUrl) -> QCoro::Task<> { co_return; });
-        QSignalSpy signedIn(shell.controller.get(), &SignInController::signedIn);
-        shell.controller->start();
-        QTRY_COMPARE(shell.controller->phase(), Phase::SignedOut);
-
-        auto *account = shell.find<QLineEdit>("signInAccount");
-        auto *password = shell.find<QLineEdit>("signInPassword");
-        auto *submit = shell.find<QPushButton>("signInSubmit");
-        QTRY_VERIFY(account->isEnabled());
-        account->setText(QStringLiteral("demo@quolm.test"));
-        password->setText(QStringLiteral("demo-password"));
-        shell.click("signInSubmit");
         QVERIFY(shell.controller->view().password.submitting);
+        QCOMPARE(submit->text(), QStringLiteral("Signing in…"));
         QVERIFY(!account->isEnabled());
         QTRY_COMPARE(server.requestsTo(QStringLiteral("/api/v1/auth/password")), 1);
 
@@ -396,20 +348,40 @@ private Q_SLOTS:
         } else {
             shell.click(overtakenBy.constData());
             QCOMPARE(shell.controller->phase(), Phase::SigningIn);
+            QCOMPARE(shell.screen->state(), SignInState::SigningIn);
+            QTRY_COMPARE(opened.size(), 1);
             shell.click("signInBack");
             QTRY_COMPARE(shell.controller->phase(), Phase::SignedOut);
         }
+        const auto formIsFree = [&] {
+            QVERIFY(!shell.controller->view().password.submitting);
+            QVERIFY(account->isVisible());
+            QCOMPARE(submit->text(), QStringLiteral("Sign in"));
+            QVERIFY(submit->isEnabled());
+            QVERIFY(account->isEnabled());
+            QVERIFY(password->isEnabled());
+            QCOMPARE(password->text(), QStringLiteral("demo-password"));
+            // Overtaken, not refused: no failure text.
+            QVERIFY(!shell.find<QLabel>("signInPasswordError")->isVisible());
+            QCOMPARE(shell.controller->phase(), Phase::SignedOut);
+            QCOMPARE(signedIn.size(), 0);
+        };
         // The password answer is still held.
-        QVERIFY(!shell.controller->view().password.submitting);
-        QVERIFY(account->isVisible());
-        QCOMPARE(submit->text(), QStringLiteral("Sign in"));
-        QVERIFY(submit->isEnabled());
-        QVERIFY(account->isEnabled());
-        QVERIFY(password->isEnabled());
-        QCOMPARE(password->text(), QStringLiteral("demo-password"));
-        QVERIFY(!shell.find<QLabel>("signInPasswordError")->isVisible());
-        QCOMPARE(shell.controller->phase(), Phase::SignedOut);
-        QCOMPARE(signedIn.size(), 0);
+        formIsFree();
+        if (QTest::currentTestFailed())
+            return;
+
+        server.releaseHeld();
+        QTest::qWait(50);
+        formIsFree();
+        if (QTest::currentTestFailed())
+            return;
+        if (!overtakenBy.isEmpty()) {
+            // A sign-in the person chose instead ends the password one in the
+            // session too: its late tokens are not kept.
+            QVERIFY(!m_store.item(refreshKey));
+            QVERIFY(!test::awaitTask(shell.session->restoreToken()));
+        }
     }
 
     // The recovery's "Reopen authorization page" goes through the Host's
