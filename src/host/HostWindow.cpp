@@ -18,6 +18,10 @@ HostWindow::HostWindow(const WindowSpec &shape, QWidget *parent)
     layout->setSpacing(0);
 }
 
+HostWindow::~HostWindow() {
+    delete m_page.data();
+}
+
 void HostWindow::setPage(QWidget *page) {
     if (m_page)
         m_page->deleteLater();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -20,6 +21,10 @@ class HostWindow final : public QWidget {
     Q_OBJECT
 public:
     explicit HostWindow(const WindowSpec &shape, QWidget *parent = nullptr);
+    // The page goes while the window is still whole: its own teardown may
+    // still change what it shows (flows woken by the session's end render
+    // once more), which needs an intact window around it.
+    ~HostWindow() override;
 
     const QString &label() const { return m_label; }
     // Replaces whatever page the window shows.
@@ -29,7 +34,7 @@ public:
 
 private:
     QString m_label;
-    QWidget *m_page = nullptr;
+    QPointer<QWidget> m_page;
 };
 
 } // namespace quolm::host

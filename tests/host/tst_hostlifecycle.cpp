@@ -18,12 +18,14 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -99,6 +101,25 @@ struct ChildRun {
     QStringList lines;
 };
 
+// A page whose own teardown still changes what it shows, as the main UI's
+// does: the session ends first and the flows it wakes render once more,
+// which may build a page for the first time.
+class PageBuildingOnTeardown final : public QWidget {
+public:
+    PageBuildingOnTeardown() {
+        auto *layout = new QVBoxLayout(this);
+        auto *field = new QLineEdit(this);
+        layout->addWidget(field);
+        field->setFocus();
+    }
+    ~PageBuildingOnTeardown() override {
+        auto *late = new QLineEdit;
+        layout()->addWidget(late);
+        built = true;
+    }
+    static inline bool built = false;
+};
+
 } // namespace
 
 class TestHostLifecycle : public QObject {
@@ -113,6 +134,7 @@ private Q_SLOTS:
     void smokeNotificationOnlyWithTheFlagFile_data();
     void smokeNotificationOnlyWithTheFlagFile();
     void contextWithBrokenConfigurationIsRefused();
+    void pageTornDownInsideAWholeWindow();
 
 private:
     ChildRun runChild(const QString &scenario, const QProcessEnvironment &extra = {});
@@ -273,6 +295,19 @@ int main(int argc, char *argv[]) {
     TestHostLifecycle test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
+}
+
+// The window ends its page while it is still whole: a page that builds a
+// widget during its own teardown finds an intact window around it.
+void TestHostLifecycle::pageTornDownInsideAWholeWindow() {
+    auto *window = new HostWindow(HostWindow::mainWindowSpec(QStringLiteral("Quolm Raruri")));
+    window->setPage(new PageBuildingOnTeardown);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    PageBuildingOnTeardown::built = false;
+    delete window;
+    QVERIFY(PageBuildingOnTeardown::built);
 }
 
 #include "tst_hostlifecycle.moc"
