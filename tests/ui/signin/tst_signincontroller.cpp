@@ -110,6 +110,14 @@ struct Shell {
         return widget;
     }
     void click(const char *name) const { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
+    // Starts signed out and signs in with the demo account's password.
+    bool signInWithDemoPassword() {
+        controller->start();
+        if (!QTest::qWaitFor([this] { return controller->phase() == SignInController::Phase::SignedOut; }))
+            return false;
+        Q_EMIT screen->passwordSubmitted(QStringLiteral("demo@quolm.test"), QStringLiteral("demo-password"));
+        return QTest::qWaitFor([this] { return controller->phase() == SignInController::Phase::SignedIn; });
+    }
 };
 
 // A core API whose password sign-in answers only when the test lets it: the
@@ -219,11 +227,7 @@ private Q_SLOTS:
         QFETCH(bool, retry);
         BreakableTokenStore tokens(m_store);
         Shell shell(m_harness.baseUrl(), m_store, tokens, m_language);
-        shell.controller->start();
-        QTRY_COMPARE(shell.controller->phase(), Phase::SignedOut);
-        Q_EMIT shell.screen->passwordSubmitted(QStringLiteral("demo@quolm.test"),
-                                               QStringLiteral("demo-password"));
-        QTRY_COMPARE(shell.controller->phase(), Phase::SignedIn);
+        QVERIFY(shell.signInWithDemoPassword());
 
         tokens.clearFails = clearFails;
         if (serverGone)
@@ -254,11 +258,7 @@ private Q_SLOTS:
     void sessionRunningOut() {
         BreakableTokenStore tokens(m_store);
         Shell shell(m_harness.baseUrl(), m_store, tokens, m_language);
-        shell.controller->start();
-        QTRY_COMPARE(shell.controller->phase(), Phase::SignedOut);
-        Q_EMIT shell.screen->passwordSubmitted(QStringLiteral("demo@quolm.test"),
-                                               QStringLiteral("demo-password"));
-        QTRY_COMPARE(shell.controller->phase(), Phase::SignedIn);
+        QVERIFY(shell.signInWithDemoPassword());
         QSignalSpy out(shell.controller.get(), &SignInController::signedOut);
         const quint64 generation = shell.api->sessionGeneration();
 
