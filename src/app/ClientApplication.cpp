@@ -1,5 +1,6 @@
 #include "app/ClientApplication.h"
 
+#include "app/AfterFirstFrame.h"
 #include "app/FirstPaintProbe.h"
 #include "app/MainUi.h"
 #include "app/UnattendedUpdate.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -46,8 +48,10 @@ MainUi *loadMainUi(host::HostWindow &window, HostChannel *channel, const host::H
         MainUi::Setup setup;
         setup.websiteHost = config.websiteOrigin.host();
         // The per-run session store lives as long as the process.
-        auto *mainUi =
-            new MainUi(*bridge, ui::SessionStore::processStore(), std::move(setup), SystemClock::instance());
+        // Built inside the window: its widgets are styled once, as children
+        // of the window they stay in.
+        auto *mainUi = new MainUi(*bridge, ui::SessionStore::processStore(), std::move(setup),
+                                  SystemClock::instance(), &window);
         window.setPage(mainUi);
         return mainUi;
     } catch (...) {
@@ -99,7 +103,6 @@ int ClientApplication::runInsideHost() {
     m_app.setOrganizationName(config.company);
     m_app.setApplicationVersion(config.version);
     m_app.setDesktopFileName(config.identifier);
-    m_app.setWindowIcon(QIcon(QStringLiteral(":/quolm/brand/panda.svg")));
     // The process ends through the main window or the tray, never because
     // the last visible window went away.
     m_app.setQuitOnLastWindowClosed(false);
@@ -119,20 +122,34 @@ int ClientApplication::runInsideHost() {
     hostPlatform.updater = m_updater.get();
     m_host = std::make_unique<host::Host>(std::move(*context), std::move(hostPlatform));
     m_host->setOverlayUiLoader(loadOverlayUi);
-    try {
-        const bool reportSignedInPaint = m_options.reportSignedInPaint;
-        m_host->start([this, reportSignedInPaint](host::HostWindow &window, HostChannel &channel) {
-            MainUi *mainUi = loadMainUi(window, &channel, m_config);
+    QPointer<MainUi> mainUi;
+    const bool reportSignedInPaint = m_options.reportSignedInPaint;
+    m_host->openMainWindow(
+        [this, &mainUi, reportSignedInPaint](host::HostWindow &window, HostChannel &channel) {
+            mainUi = loadMainUi(window, &channel, m_config);
             if (mainUi && reportSignedInPaint)
                 new FirstPaintProbe(mainUi->shell().signedInLayout(), "signed-in-paint-ns",
                                     FirstPaintProbe::After::KeepRunning);
         });
-    } catch (...) {
-        fatal("cannot start the desktop shell", currentFailureCode());
-        return fatalStatus;
-    }
+    host::HostWindow &window = *m_host->mainWindow();
     if (m_options.exitAfterFirstPaint)
-        new FirstPaintProbe(*m_host->mainWindow(), "first-paint-ns", FirstPaintProbe::After::Exit);
+        new FirstPaintProbe(window, "first-paint-ns", FirstPaintProbe::After::Exit);
+    // The first frame shows the sign-in screen restoring; the session, the
+    // tray and the recovery shortcut start once it is on screen.
+    new AfterFirstFrame(window, [this, mainUi] {
+        // Drawn from a vector file: the desktop's copies are made off the
+        // first frame's path. The tray takes the same icon.
+        m_app.setWindowIcon(QIcon(QStringLiteral(":/quolm/brand/panda.svg")));
+        try {
+            m_host->startServices();
+        } catch (...) {
+            fatal("cannot start the desktop shell", currentFailureCode());
+            QCoreApplication::exit(fatalStatus);
+            return;
+        }
+        if (mainUi)
+            mainUi->start();
+    });
     return m_app.exec();
 }
 
@@ -190,9 +207,13 @@ int ClientApplication::runWithoutHost() {
     m_app.setApplicationName(m_config.productName);
     ui::Theme::install(m_app);
     auto window = std::make_unique<host::HostWindow>(host::HostWindow::mainWindowSpec(m_config.productName));
-    loadMainUi(*window, nullptr, m_config);
+    const QPointer<MainUi> mainUi = loadMainUi(*window, nullptr, m_config);
     if (m_options.exitAfterFirstPaint)
         new FirstPaintProbe(*window, "first-paint-ns", FirstPaintProbe::After::Exit);
+    new AfterFirstFrame(*window, [mainUi] {
+        if (mainUi)
+            mainUi->start();
+    });
     window->show();
     return m_app.exec();
 }

@@ -19,13 +19,11 @@ public:
 
     FirstPaintProbe(QWidget &widget, QByteArray label, After after);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
+    void report();
+
     QByteArray m_label;
     After m_after;
-    bool m_reported = false;
 };
 
 } // namespace quolm::app

@@ -77,13 +77,17 @@ MainUi::MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup set
     m_settings->start();
 
     m_shell = std::make_unique<ui::AppShell>(*m_api, *m_session, *m_language, clock,
-                                             std::move(setup.websiteHost), bridge.insideHost());
+                                             std::move(setup.websiteHost), bridge.insideHost(), this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_shell.get());
     m_shell->signIn().setSignOutConfirmation([this] { return confirmSignOut(); });
     installViews(bridge, setup.updater ? setup.updater : m_hostUpdater.get());
     wireStores();
+}
+
+void MainUi::start() {
+    m_settings->tellHost();
     m_shell->start();
 }
 

@@ -53,6 +53,12 @@ public:
            QWidget *parent = nullptr);
     ~MainUi() override;
 
+    // Starts the work the first frame does not show: the device settings
+    // reach the Host, and the session starts (the restore from the
+    // refresh-token store and the sign-in methods). Until then the sign-in
+    // screen shows the restore.
+    void start();
+
     ui::AppShell &shell() const { return *m_shell; }
     ui::OrderStore &orders() const { return *m_orders; }
     ui::DeviceSettings &settings() const { return *m_settings; }
@@ -66,9 +72,10 @@ private:
     bool confirmSignOut();
 
     // Each part is built from those declared above it and goes before them:
-    // members are destroyed in the reverse order of their declaration. None
-    // has a QObject parent; the shell is a child widget in this one's layout
-    // only, and its member deletes it before QWidget's own clean-up could.
+    // members are destroyed in the reverse order of their declaration. Only
+    // the shell has a QObject parent: it is built as a child widget of this
+    // one, so it is styled once, where it stays, and its member deletes it
+    // before QWidget's own clean-up could.
     std::unique_ptr<ui::Preferences> m_preferences;
     // First after the preferences: an unusable API base stops everything
     // before anything is written.

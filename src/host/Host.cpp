@@ -75,16 +75,22 @@ HostWindow *Host::mainWindow() const {
 }
 
 void Host::start(const UiLoader &loadUi) {
+    openMainWindow(loadUi);
+    startServices();
+}
+
+void Host::openMainWindow(const UiLoader &loadUi) {
     auto *window = new HostWindow(HostWindow::mainWindowSpec(m_context.config().productName));
     m_mainWindow = window;
     m_windowEvents->watch(*window);
     m_windows->adopt(labels::main, *window);
+    // Before the page: it takes the window's colours as it is added, once.
+    platform::applyDarkWindowTheme(*window);
     loadUi(*window, m_commands);
     window->show();
-    setUp();
 }
 
-void Host::setUp() {
+void Host::startServices() {
     // A missing recovery shortcut leaves the tray item and the controls
     // window as ways back; start-up goes on.
     try {
@@ -96,8 +102,6 @@ void Host::setUp() {
     } catch (...) {
         qCWarning(lcOverlayHost) << "Overlay recovery shortcut unavailable; use return button or tray";
     }
-    if (m_mainWindow)
-        platform::applyDarkWindowTheme(*m_mainWindow);
     postSmokeNotification();
     m_tray =
         std::make_unique<TrayController>(m_context.config().productName, TrayController::Actions{

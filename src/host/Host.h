@@ -59,9 +59,15 @@ public:
     Host(ApplicationContext context, HostPlatform platform, QObject *parent = nullptr);
     ~Host() override;
 
-    // Creates the main window with the UI layer in it, then runs the set-up
-    // step. Raises a Failure when the tray cannot be set up.
+    // Opens the main window, then starts the services around it at once.
+    // Raises a Failure when the tray cannot be set up.
     void start(const UiLoader &loadUi);
+    // The two steps of start() on their own, so that the services can wait
+    // for the main window's first frame.
+    void openMainWindow(const UiLoader &loadUi);
+    // The recovery shortcut and the tray. Raises a Failure
+    // when the tray cannot be set up.
+    void startServices();
 
     // Loads the UI layer into an overlay window; overlayKind ("captions" or
     // "controls") tells it which part of the overlay to render.
@@ -86,7 +92,6 @@ public:
     TrayController *tray() const { return m_tray.get(); }
 
 private:
-    void setUp();
     void postSmokeNotification();
     HostWindow *buildOverlayWindow(const platform::WindowAttributes &attributes);
     void openOverlayFromTray();

@@ -50,6 +50,7 @@ void MainUiFixture::startUi() {
     m_ui = std::make_unique<app::MainUi>(*m_bridge, m_sessionStore, std::move(setup), m_clock);
     m_ui->resize(1280, 800);
     m_ui->show();
+    m_ui->start();
     shell().signIn().setSignOutConfirmation([] { return true; });
     // Reconnections follow at once instead of after whole seconds.
     shell().liveUpdates().setRetryWait([](std::chrono::milliseconds, quolm::AbortSignal signal) {

@@ -94,6 +94,7 @@ bool ScreenshotTour::run(const QString &language, const QString &textSize, QStri
     window.setWindowTitle(QStringLiteral("Quolm Raruri"));
     window.resize(1280, 800);
     window.show();
+    window.start();
     ui::AppShell &shell = window.shell();
     using Phase = ui::SignInController::Phase;
 

@@ -29,14 +29,21 @@ QString errorText(const QDBusError &error) {
 DBusNotificationService::DBusNotificationService(QString appName, QString desktopEntry, QObject *parent)
     : NotificationService(parent)
     , m_appName(std::move(appName))
-    , m_desktopEntry(std::move(desktopEntry)) {
+    , m_desktopEntry(std::move(desktopEntry)) {}
+
+void DBusNotificationService::subscribeToClicks(QDBusConnection &bus) {
+    // Only clicks on notifications this process posted are reported, so the
+    // bus is first asked for them with the first notification that can be
+    // clicked, not at start-up.
+    if (m_subscribed)
+        return;
     // Subscribing by the well-known name: only the notification server's own
     // signals are delivered, whichever process holds the name.
-    QDBusConnection bus = QDBusConnection::sessionBus();
     bus.connect(service, path, service, QStringLiteral("ActionInvoked"), this,
                 SLOT(onActionInvoked(uint, QString)));
     bus.connect(service, path, service, QStringLiteral("NotificationClosed"), this,
                 SLOT(onNotificationClosed(uint, uint)));
+    m_subscribed = true;
 }
 
 QCoro::Task<> DBusNotificationService::post(QString title, QString body, QJsonValue clickData) {
@@ -61,6 +68,8 @@ QCoro::Task<> DBusNotificationService::post(QString title, QString body, QJsonVa
     // report a click on the notification.
     const QStringList actions = clickable ? QStringList{defaultAction, QString()} : QStringList{};
     call << m_appName << uint(0) << QString() << title << body << actions << hints << int(-1);
+    if (clickable)
+        subscribeToClicks(bus);
 
     QDBusPendingReply<uint> reply = co_await bus.asyncCall(call);
     if (reply.isError())

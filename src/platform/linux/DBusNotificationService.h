@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+class QDBusConnection;
+
 namespace quolm::platform {
 
 // Posts through the desktop notification service on the session bus
@@ -27,11 +29,14 @@ private Q_SLOTS:
     void onNotificationClosed(uint id, uint reason);
 
 private:
+    void subscribeToClicks(QDBusConnection &bus);
+
     QString m_appName;
     QString m_desktopEntry;
     // Click data of our notifications the server still shows, by the id it
     // gave them; the server announces each close, so the map stays small.
     QHash<uint, QJsonValue> m_clickData;
+    bool m_subscribed = false;
 };
 
 } // namespace quolm::platform

@@ -20,11 +20,17 @@ std::optional<QString> Preferences::value(const QString &key) const {
 }
 
 void Preferences::setValue(const QString &key, const QString &value) {
+    // Start-up applies every stored preference again: an unchanged value
+    // costs no write and no flush to disk.
+    if (this->value(key) == value)
+        return;
     m_settings.setValue(key, value);
     m_settings.sync();
 }
 
 void Preferences::remove(const QString &key) {
+    if (!m_settings.contains(key))
+        return;
     m_settings.remove(key);
     m_settings.sync();
 }

@@ -21,7 +21,8 @@ public:
 
     std::optional<QString> value(const QString &key) const;
     // Written through at once: a preference must survive a crash right after
-    // the change.
+    // the change. Setting the value a key already has, or removing a key
+    // that is absent, writes nothing.
     void setValue(const QString &key, const QString &value);
     void remove(const QString &key);
     QStringList keys() const;

@@ -54,6 +54,17 @@ void DeviceSettings::start() {
     updateRootTextSize(true);
 }
 
+void DeviceSettings::tellHost() {
+    if (m_hostTold || !m_bridge || !m_bridge->insideHost())
+        return;
+    m_hostTold = true;
+    // The Host forgets the flag at exit, so it hears the value at every
+    // start as well as on every change.
+    runDetached(sendBackgroundRun(m_bridge, m_backgroundRun), ignoreFailure);
+    if (m_notifications)
+        runDetached(askForPermission(m_bridge), ignoreFailure);
+}
+
 void DeviceSettings::setTextSize(const QString &value) {
     applyTextSize(value);
     updateRootTextSize(false);
@@ -145,9 +156,7 @@ void DeviceSettings::applyBackgroundRun(bool enabled) {
     m_preferences.setValue(backgroundRunKey, enabled ? on : off);
     const bool moved = enabled != m_backgroundRun;
     m_backgroundRun = enabled;
-    // The Host forgets the flag at exit, so it hears the value at every
-    // start as well as on every change.
-    if (m_bridge && m_bridge->insideHost())
+    if (m_hostTold && m_bridge && m_bridge->insideHost())
         runDetached(sendBackgroundRun(m_bridge, enabled), ignoreFailure);
     if (moved)
         Q_EMIT backgroundRunChanged(enabled);
@@ -158,7 +167,7 @@ void DeviceSettings::applyNotifications(bool enabled) {
     const bool moved = enabled != m_notifications;
     m_notifications = enabled;
     clearTestMessage();
-    if (enabled && m_bridge && m_bridge->insideHost())
+    if (enabled && m_hostTold && m_bridge && m_bridge->insideHost())
         runDetached(askForPermission(m_bridge), ignoreFailure);
     if (moved)
         Q_EMIT notificationsChanged(enabled);

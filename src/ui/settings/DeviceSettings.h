@@ -31,8 +31,14 @@ public:
     DeviceSettings(Preferences &preferences, HostBridge &bridge, CurrentLanguage &language,
                    QObject *parent = nullptr);
 
-    // Reads the stored values, writes them back resolved and applies each one.
+    // Reads the stored values, writes them back resolved and applies each
+    // one here. The Host hears of them only from tellHost() on.
     void start();
+    // Tells the Host what it forgets at exit (the background-run flag) and
+    // asks for the notification permission while notifications are on; from
+    // then on every change reaches the Host as it is made. The application
+    // calls it once its first frame is on screen.
+    void tellHost();
 
     const QString &textSize() const { return m_textSize; }
     void setTextSize(const QString &value);
@@ -82,6 +88,7 @@ private:
     int m_windowWidth = 0;
     double m_rootTextSize = 0;
     bool m_started = false;
+    bool m_hostTold = false;
     bool m_backgroundRun = false;
     bool m_notifications = true;
     QString m_translationTarget;

@@ -11,6 +11,7 @@
 #include "ui/widgets/CollapsibleSection.h"
 #include "ui/widgets/HeadingBlock.h"
 #include "ui/widgets/TextLabel.h"
+#include "ui/widgets/Theme.h"
 #include "ui/widgets/ToggleSwitch.h"
 
 #include <QComboBox>
@@ -55,6 +56,8 @@ SettingsView::SettingsView(DeviceSettings &settings, CurrentLanguage &language, 
     : QWidget(parent)
     , m_settings(settings)
     , m_language(language) {
+    // Also built on its own, outside the signed-in layout.
+    Theme::addSignedInSheets();
     setObjectName(QStringLiteral("settingsView"));
 
     auto *layout = new QVBoxLayout(this);

@@ -9,6 +9,7 @@
 #include "ui/shell/WindowActivity.h"
 #include "ui/signin/SignInController.h"
 #include "ui/signin/SignInScreen.h"
+#include "ui/widgets/Theme.h"
 
 #include <QResizeEvent>
 #include <QStackedLayout>
@@ -92,7 +93,9 @@ void AppShell::finishViewChange(bool changed) {
 SignedInLayout &AppShell::signedInLayout() {
     if (!m_layout) {
         // Built on first use: the start goes straight to the sign-in screen
-        // or the restore, and a signed-out start never pays for it.
+        // or the restore, and a signed-out start never pays for it, nor for
+        // the styling of the views after sign-in.
+        Theme::addSignedInSheets();
         m_layout = new SignedInLayout(m_language, this);
         m_stack->addWidget(m_layout);
         connect(m_layout, &SignedInLayout::viewChosen, this, &AppShell::onViewChosen);

@@ -8,6 +8,7 @@
 #include "ui/session/SessionManager.h"
 #include "ui/signin/SignInScreen.h"
 
+#include <QPointer>
 #include <QUrl>
 
 namespace quolm::ui {
@@ -65,6 +66,10 @@ void SignInController::start() {
 }
 
 QCoro::Task<> SignInController::runStart() {
+    // The methods come through the core API, which outlives this controller
+    // and ends its requests only when it closes: by then the controller may
+    // be gone.
+    const QPointer<SignInController> self(this);
     const quint64 attempt = m_attempt;
     // Both requests leave at once; each is awaited whatever the other did so
     // neither is dropped while still running.
@@ -77,14 +82,19 @@ QCoro::Task<> SignInController::runStart() {
     } catch (...) {
         failure = currentFailureCode();
     }
+    std::optional<SignInMethods> loaded;
     try {
-        SignInMethods loaded = co_await std::move(methods);
-        m_methods = loaded;
-        m_availabilityCheckFailed = false;
-        render();
+        loaded = co_await std::move(methods);
     } catch (...) {
         if (failure.isEmpty())
             failure = currentFailureCode();
+    }
+    if (!self)
+        co_return;
+    if (loaded) {
+        m_methods = *loaded;
+        m_availabilityCheckFailed = false;
+        render();
     }
     // Someone signed in, out or lost the session meanwhile: that decides.
     if (attempt != m_attempt || m_phase != Phase::Restoring)
@@ -108,14 +118,18 @@ void SignInController::retryAvailability() {
 }
 
 QCoro::Task<> SignInController::reloadMethods() {
+    const QPointer<SignInController> self(this);
+    std::optional<SignInMethods> loaded;
     try {
         auto load = m_methodsClient.load();
-        SignInMethods loaded = co_await std::move(load);
-        m_methods = loaded;
-        m_availabilityCheckFailed = false;
+        loaded = co_await std::move(load);
     } catch (...) {
-        m_availabilityCheckFailed = true;
     }
+    if (!self)
+        co_return;
+    m_availabilityCheckFailed = !loaded;
+    if (loaded)
+        m_methods = *loaded;
     render();
 }
 
@@ -238,6 +252,9 @@ QCoro::Task<> SignInController::runCheck() {
 }
 
 QCoro::Task<> SignInController::runReopen(QString url) {
+    // The page opens through the Host, which may answer after this
+    // controller is gone.
+    const QPointer<SignInController> self(this);
     std::optional<QString> failure;
     try {
         auto opened = m_session.openVerificationPage(QUrl(url));
@@ -245,7 +262,8 @@ QCoro::Task<> SignInController::runReopen(QString url) {
     } catch (...) {
         failure = currentFailureCode();
     }
-    recoveryFinished(failure);
+    if (self)
+        recoveryFinished(failure);
 }
 
 QCoro::Task<> SignInController::runCancel() {

@@ -47,8 +47,7 @@ SignInScreen::SignInScreen(CurrentLanguage &language, const Clock &clock, QStrin
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_windowBar = buildWindowBar();
-    outer->addWidget(m_windowBar);
+    m_outer = outer;
     auto *layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -104,7 +103,6 @@ QWidget *SignInScreen::buildWindowBar() {
         dot->setFocusPolicy(Qt::NoFocus);
         layout->addWidget(dot);
     }
-    bar->hide();
     return bar;
 }
 
@@ -193,7 +191,13 @@ QWidget *SignInScreen::buildCard() {
 }
 
 void SignInScreen::setWindowBarShown(bool shown) {
-    m_windowBar->setVisible(shown);
+    // Built the first time it is shown: inside the Host it never is.
+    if (shown && !m_windowBar) {
+        m_windowBar = buildWindowBar();
+        m_outer->insertWidget(0, m_windowBar);
+    }
+    if (m_windowBar)
+        m_windowBar->setVisible(shown);
 }
 
 QWidget *SignInScreen::page(SignInState state) {

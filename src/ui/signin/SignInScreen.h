@@ -7,6 +7,7 @@
 class QComboBox;
 class QLabel;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace quolm {
 class Clock;
@@ -60,7 +61,8 @@ private:
     QString m_websiteHost;
     SignInView m_view;
 
-    QWidget *m_windowBar;
+    QVBoxLayout *m_outer = nullptr;
+    QWidget *m_windowBar = nullptr;
 
     QLabel *m_desktopLabel;
     QLabel *m_valueTitle;

@@ -3,7 +3,6 @@
 #include "ui/widgets/Palette.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -14,24 +13,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 
 namespace quolm::ui {
 namespace {
 
-// In cascade order: later sheets refine the earlier ones.
-constexpr const char *sheets[] = {
+// In cascade order: later sheets refine the earlier ones. The start loads
+// only what the sign-in screen needs; the sheets of the views after sign-in
+// follow them when the first of those views is built.
+constexpr const char *firstViewSheets[] = {
     ":/quolm/theme/base.qss",
     ":/quolm/theme/signin.qss",
+};
+constexpr const char *signedInSheets[] = {
     ":/quolm/theme/shell.qss",
     ":/quolm/theme/settings.qss",
 };
 
 double currentRoot = 0;
+bool signedInSheetsAdded = false;
 
-QString sheetSources() {
+template <std::size_t N> QString sheetSources(const char *const (&paths)[N]) {
     QString text;
-    for (const char *path : sheets) {
+    for (const char *path : paths) {
         QFile file(QString::fromLatin1(path));
         if (file.open(QIODevice::ReadOnly))
             text += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
@@ -75,18 +80,23 @@ QString Theme::render(const QString &sheet, double rootPixels, QStringList *unkn
 }
 
 QString Theme::styleSheet(double rootPixels) {
-    static const QString sources = sheetSources();
+    static const QString firstView = sheetSources(firstViewSheets);
+    static const QString signedIn = sheetSources(signedInSheets);
     QStringList unknown;
-    QString result = render(sources, rootPixels, &unknown);
+    QString result = render(signedInSheetsAdded ? firstView + signedIn : firstView, rootPixels, &unknown);
     for (const QString &name : unknown)
         qCritical("style sheet names @%s, which the palette lacks", qPrintable(name));
     return result;
 }
 
 void Theme::install(QApplication &app) {
-    QDirIterator fonts(QStringLiteral(":/quolm/fonts"), {QStringLiteral("*.otf"), QStringLiteral("*.ttf")});
-    while (fonts.hasNext())
-        QFontDatabase::addApplicationFont(fonts.next());
+    // The embedded copies stand in where the desktop lacks a family. Where
+    // it has it (the packages the build takes the files from), loading the
+    // same faces again would only lengthen the start.
+    for (const EmbeddedFont &font : embeddedFonts) {
+        if (!QFontDatabase::hasFamily(QString::fromLatin1(font.family)))
+            QFontDatabase::addApplicationFont(QString::fromLatin1(font.file));
+    }
     currentRoot = 0;
     setRootTextSize(app, defaultRootTextSize);
 }
@@ -119,6 +129,17 @@ void Theme::setStyleProperty(QWidget *widget, const char *name, const QVariant &
         child->style()->unpolish(child);
         child->style()->polish(child);
     }
+}
+
+void Theme::addSignedInSheets() {
+    if (signedInSheetsAdded)
+        return;
+    signedInSheetsAdded = true;
+    // Restyles what exists once; without an installed theme there is
+    // nothing to restyle.
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (app && !app->styleSheet().isEmpty())
+        app->setStyleSheet(styleSheet(rootTextSize()));
 }
 
 double Theme::rootTextSize() {

@@ -1,5 +1,6 @@
 #include "ui/core/Preferences.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,6 +13,7 @@ private Q_SLOTS:
     void valuesSurviveARestartExactly_data();
     void valuesSurviveARestartExactly();
     void removedAndUnknownKeysHaveNoValue();
+    void onlyChangesReachTheDisk();
 };
 
 void TestPreferences::valuesSurviveARestartExactly_data() {
@@ -57,6 +59,28 @@ void TestPreferences::removedAndUnknownKeysHaveNoValue() {
     QCOMPARE(preferences.value(QStringLiteral("quolm-gaming:a")), std::nullopt);
     QCOMPARE(preferences.value(QStringLiteral("never-set")), std::nullopt);
     QCOMPARE(Preferences(path).keys(), QStringList{QStringLiteral("quolm-gaming:b")});
+}
+
+// Start-up applies every stored preference again; only a change may cost a
+// write. The file is taken away behind the store's back, so any write shows.
+void TestPreferences::onlyChangesReachTheDisk() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+    const QString key = QStringLiteral("quolm_raruri_language");
+    Preferences preferences(path);
+    preferences.setValue(key, QStringLiteral("ja"));
+    QVERIFY(QFile::remove(path));
+
+    preferences.setValue(key, QStringLiteral("ja"));
+    preferences.remove(QStringLiteral("never-set"));
+    QVERIFY(!QFile::exists(path));
+
+    preferences.setValue(key, QStringLiteral("ko"));
+    QCOMPARE(Preferences(path).value(key), std::optional<QString>(QStringLiteral("ko")));
+    QVERIFY(QFile::remove(path));
+    preferences.remove(key);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(Preferences(path).keys(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestPreferences)

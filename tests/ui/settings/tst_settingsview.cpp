@@ -95,6 +95,7 @@ struct Device {
     void start() {
         language.start();
         settings->start();
+        settings->tellHost();
     }
     QString stored(const QString &key) const {
         return preferences.value(key).value_or(QStringLiteral("<absent>"));
@@ -211,7 +212,13 @@ void TestSettingsView::storedPreferencesAtStart() {
             d.preferences.setValue(key, *stored);
     }
     d.channel.answers.insert(isGranted, CommandResult::success(true));
-    d.start();
+    d.language.start();
+    d.settings->start();
+    // The Host hears nothing until the application's first frame is on
+    // screen.
+    QTest::qWait(0);
+    QVERIFY(d.channel.calls.isEmpty());
+    d.settings->tellHost();
 
     // Read…
     QCOMPARE(d.settings->textSize(), textSize);

@@ -122,6 +122,16 @@ struct Shell {
 
 // A core API whose password sign-in answers only when the test lets it: the
 // token answer would sign in if anything still took it.
+// A server that takes every request and never answers.
+bool listenSilently(test::ScriptedHttpServer &server) {
+    server.setHandler([](const test::ScriptedHttpServer::Request &) {
+        test::ScriptedHttpServer::Answer answer;
+        answer.silent = true;
+        return answer;
+    });
+    return server.listen();
+}
+
 void serveHeldPasswordSignIn(test::RoutedApiServer &server) {
     server.route(QStringLiteral("/api/v1/auth/providers"), [](const Request &) {
         const QJsonObject account{{"method", "account"},
@@ -284,12 +294,7 @@ private Q_SLOTS:
 
     void silentMethodsEndTheRestoreAtTheLimit() {
         test::ScriptedHttpServer silent;
-        QVERIFY(silent.listen());
-        silent.setHandler([](const test::ScriptedHttpServer::Request &) {
-            test::ScriptedHttpServer::Answer answer;
-            answer.silent = true;
-            return answer;
-        });
+        QVERIFY(listenSilently(silent));
         SessionRefreshTokenStore tokens(m_store);
         Shell shell(silent.baseUrl(), m_store, tokens, m_language);
         HttpClient::Limits limits;
@@ -301,6 +306,21 @@ private Q_SLOTS:
         QCOMPARE(shell.controller->errorCode(), QStringLiteral("REQUEST_TIMEOUT"));
         QCOMPARE(silent.requests().size(), 1);
         QCOMPARE(silent.requests().first().path(), QStringLiteral("/api/v1/auth/providers"));
+    }
+
+    // The methods come through the core API, which ends their request only
+    // when it closes, after the controller and the screen are gone: the
+    // start still waiting for them must end without reaching either.
+    void closingWhileTheMethodsLoadEndsCleanly() {
+        test::ScriptedHttpServer silent;
+        QVERIFY(listenSilently(silent));
+        SessionRefreshTokenStore tokens(m_store);
+        auto shell = std::make_unique<Shell>(silent.baseUrl(), m_store, tokens, m_language);
+        shell->controller->start();
+        QTRY_COMPARE(silent.requests().size(), 1);
+        QCOMPARE(shell->controller->phase(), Phase::Restoring);
+        shell.reset();
+        QCoreApplication::processEvents();
     }
 
     // Whatever overtakes a running password sign-in ends it at once: a

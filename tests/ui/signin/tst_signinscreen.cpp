@@ -320,11 +320,12 @@ void TestSignInScreen::brandBarOnlyOutsideTheHost_data() {
 void TestSignInScreen::brandBarOnlyOutsideTheHost() {
     QFETCH(bool, insideHost);
     Screen s;
-    auto *bar = s.find<QWidget>("signInWindowBar");
     // A screen nobody configured is the Host's native window.
-    QVERIFY(!bar->isVisible());
+    auto *bar = s.screen->findChild<QWidget *>(QStringLiteral("signInWindowBar"));
+    QVERIFY(!bar || !bar->isVisible());
     s.screen->setWindowBarShown(!insideHost);
-    QCOMPARE(bar->isVisible(), !insideHost);
+    bar = s.screen->findChild<QWidget *>(QStringLiteral("signInWindowBar"));
+    QCOMPARE(bar && bar->isVisible(), !insideHost);
     if (insideHost) {
         // Hidden, it takes no room: the story starts at the top edge.
         QCOMPARE(s.find<QWidget>("signInStory")->geometry().top(), 0);

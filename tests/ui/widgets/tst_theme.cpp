@@ -1,6 +1,9 @@
 #include "ui/widgets/Palette.h"
 #include "ui/widgets/Theme.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QFontDatabase>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -14,6 +17,7 @@ private Q_SLOTS:
     void render();
     void unknownTokenStaysVisible();
     void shippedSheetsUseOnlyPaletteTokens();
+    void embeddedFontsAreTheFamiliesNamed();
 };
 
 void TestTheme::render_data() {
@@ -68,6 +72,11 @@ void TestTheme::shippedSheetsUseOnlyPaletteTokens() {
     const QString rendered = Theme::render(sources.join(u'\n'), 16, &unknown);
     QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(u',')));
     QVERIFY(!rendered.contains(u'@'));
+    // The start styles the sign-in screen only; the views after sign-in
+    // bring the rest, in the same cascade order.
+    const QString firstView = Theme::render(sources.mid(0, 2).join(u'\n'), 16) + u'\n';
+    QCOMPARE(Theme::styleSheet(16), firstView);
+    Theme::addSignedInSheets();
     QCOMPARE(Theme::styleSheet(16), rendered + u'\n');
 
     QStringList paletteColours;
@@ -82,6 +91,29 @@ void TestTheme::shippedSheetsUseOnlyPaletteTokens() {
         ++colours;
     }
     QVERIFY(colours > 0);
+}
+
+// The theme loads an embedded file only when the desktop lacks its family,
+// so the table must name every embedded file with the family it really
+// holds.
+void TestTheme::embeddedFontsAreTheFamiliesNamed() {
+    QStringList embedded;
+    QDirIterator files(QStringLiteral(":/quolm/fonts"), {QStringLiteral("*.otf"), QStringLiteral("*.ttf")});
+    while (files.hasNext())
+        embedded.append(files.next());
+    QStringList named;
+    for (const Theme::EmbeddedFont &font : Theme::embeddedFonts) {
+        const QString file = QString::fromLatin1(font.file);
+        named.append(file);
+        const int id = QFontDatabase::addApplicationFont(file);
+        QVERIFY2(id >= 0, qPrintable(file));
+        // A weight may also carry its older family name ("Inter Semi Bold").
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        QVERIFY2(families.contains(QString::fromLatin1(font.family)), qPrintable(families.join(u',')));
+    }
+    embedded.sort();
+    named.sort();
+    QCOMPARE(named, embedded);
 }
 
 QTEST_MAIN(TestTheme)
