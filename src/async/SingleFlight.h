@@ -25,6 +25,12 @@ public:
 
     bool running() const { return m_current && *m_current && !(*m_current)->settled(); }
 
+    // The next call starts a flight of its own instead of joining the one
+    // that runs; that one still ends for those already waiting on it. For a
+    // flight whose answer no longer fits (a refresh for an identity that has
+    // just ended).
+    void forget() { m_current->reset(); }
+
 private:
     using Slot = std::optional<SharedResult<T>>;
 

@@ -71,6 +71,29 @@ private Q_SLOTS:
         QCOMPARE(second.value(), QStringLiteral("two"));
     }
 
+    // A forgotten flight still answers its own waiters, and its end leaves
+    // the flight started after it alone.
+    void forgottenFlightEndsOnlyForItsOwnWaiters() {
+        SingleFlight<QString> flight;
+        int starts = 0;
+        CountedOperation old{&starts, {}};
+        test::TaskOutcome<QString> before(flight.run(old));
+        flight.forget();
+        QVERIFY(!flight.running());
+
+        CountedOperation fresh{&starts, {}};
+        test::TaskOutcome<QString> after(flight.run(fresh));
+        QCOMPARE(starts, 2);
+        old.outcome.resolve(QStringLiteral("old-identity"));
+        QCOMPARE(before.value(), QStringLiteral("old-identity"));
+        QVERIFY(flight.running());
+        test::TaskOutcome<QString> joined(flight.run(fresh));
+        QCOMPARE(starts, 2);
+        fresh.outcome.resolve(QStringLiteral("new-identity"));
+        QCOMPARE(after.value(), QStringLiteral("new-identity"));
+        QCOMPARE(joined.value(), QStringLiteral("new-identity"));
+    }
+
     void waiterJoiningFromTheResultStartsAFreshFlight() {
         // A waiter that calls again as soon as it has its answer must not be
         // handed the flight that just ended.

@@ -170,8 +170,8 @@ QCoro::Task<std::optional<QString>> AuthClient::getAccessToken() {
     const std::optional<QString> held = m_tokens.usableAccessToken(m_limits.expiryMargin);
     if (held)
         co_return held;
-    const auto flight = m_refreshFlight.join([this] { return refresh(); });
-    co_return co_await flight;
+    auto flight = m_refreshFlight.run([this] { return refresh(); });
+    co_return co_await std::move(flight);
 }
 
 QCoro::Task<std::optional<QString>> AuthClient::refresh() {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "async/AbortController.h"
+#include "async/SingleFlight.h"
 #include "ui/net/HttpResponse.h"
 #include "ui/session/DeviceCodeRegistry.h"
 #include "ui/session/DeviceExchanges.h"
 #include "ui/session/DeviceFlow.h"
 #include "ui/session/ExchangeResult.h"
 #include "ui/session/LogoutOutcome.h"
-#include "ui/session/RefreshFlight.h"
 #include "ui/session/RunningOperations.h"
 #include "ui/session/SignOut.h"
 #include "ui/session/TokenRevoker.h"
@@ -106,7 +106,9 @@ private:
 
     TokenState m_tokens;
     TokenStoreQueue m_store;
-    RefreshFlight m_refreshFlight;
+    // The refresh token rotates on each answer, so a second refresh running
+    // beside the first would present a token the server has already seen used.
+    SingleFlight<std::optional<QString>> m_refreshFlight;
     RunningOperations m_operations;
     DeviceCodeRegistry m_deviceCodes;
     DeviceExchanges m_exchanges;
