@@ -4,6 +4,8 @@
 #include "ui/net/HttpHeaders.h"
 
 #include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <chrono>
 #include <optional>
@@ -21,6 +23,15 @@ struct RequestOptions {
     // Ends the whole request with "REQUEST_TIMEOUT" once it has passed;
     // without one the HTTP client's own limit applies.
     std::optional<std::chrono::milliseconds> timeout;
+
+    // A POST of a JSON object (the core API names its type).
+    static RequestOptions postJson(const QJsonObject &body, AbortSignal signal = {}) {
+        RequestOptions options;
+        options.method = "POST";
+        options.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        options.signal = std::move(signal);
+        return options;
+    }
 };
 
 } // namespace quolm::ui

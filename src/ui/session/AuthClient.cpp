@@ -6,7 +6,6 @@
 #include "ui/net/ServerDuration.h"
 #include "ui/session/TokenAnswer.h"
 
-#include <QJsonDocument>
 #include <QJsonValue>
 
 #include <exception>
@@ -97,11 +96,7 @@ SignOut::Ended AuthClient::endSession() {
 // is awaited: GCC 12 destroys by-value argument temporaries of an awaited call
 // twice once the caller suspends, which freed shared state under us.
 QCoro::Task<HttpResponse> AuthClient::post(QString path, QJsonObject body, AbortSignal signal) {
-    RequestOptions options;
-    options.method = "POST";
-    options.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    options.signal = std::move(signal);
-    auto sent = m_api.plainRequest(std::move(path), std::move(options));
+    auto sent = m_api.plainRequest(std::move(path), RequestOptions::postJson(body, std::move(signal)));
     HttpResponse response = co_await std::move(sent);
     co_return response;
 }

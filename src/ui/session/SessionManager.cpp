@@ -7,7 +7,6 @@
 #include "ui/net/CoreApi.h"
 
 #include <QDesktopServices>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -143,11 +142,8 @@ QCoro::Task<> SessionManager::approveForDevelopment(DeviceFlow flow, AbortSignal
     QJsonObject body;
     body.insert(QStringLiteral("userCode"), flow.userCode);
     body.insert(QStringLiteral("profile"), QString::fromLatin1(developmentProfileName));
-    RequestOptions options;
-    options.method = "POST";
-    options.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    options.signal = signal;
-    auto sent = m_api.plainRequest(QStringLiteral("/api/v1/auth/device/dev-approve"), std::move(options));
+    auto sent = m_api.plainRequest(QStringLiteral("/api/v1/auth/device/dev-approve"),
+                                   RequestOptions::postJson(body, signal));
     const HttpResponse response = co_await std::move(sent);
     if (!response.ok()) {
         const QString code = response.json().value(QStringLiteral("error")).toString();

@@ -2,7 +2,6 @@
 
 #include "ui/net/CoreApi.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace quolm::ui {
@@ -12,16 +11,12 @@ TokenRevoker::TokenRevoker(CoreApi &api)
 
 QCoro::Task<bool> TokenRevoker::revoke(std::optional<QString> accessToken,
                                        std::optional<QString> refreshToken, AbortSignal signal) {
-    RequestOptions options;
-    options.method = "POST";
-    options.headers.set("Content-Type", "application/json");
-    if (accessToken && !accessToken->isEmpty())
-        options.headers.set("Authorization", "Bearer " + accessToken->toUtf8());
     QJsonObject body;
     if (refreshToken && !refreshToken->isEmpty())
         body.insert(QStringLiteral("refreshToken"), *refreshToken);
-    options.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    options.signal = std::move(signal);
+    RequestOptions options = RequestOptions::postJson(body, std::move(signal));
+    if (accessToken && !accessToken->isEmpty())
+        options.headers.set("Authorization", "Bearer " + accessToken->toUtf8());
     bool revoked = false;
     try {
         // A named task before awaiting it: GCC 12 destroys by-value argument
