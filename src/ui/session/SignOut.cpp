@@ -4,6 +4,8 @@
 #include "ui/session/DeviceLogoutError.h"
 #include "ui/session/TokenRevoker.h"
 
+#include <utility>
+
 namespace quolm::ui {
 
 SignOut::SignOut(TokenStoreQueue &store, TokenRevoker &revoker, AbortSignal lifetime, EndSession endSession)
@@ -13,25 +15,13 @@ SignOut::SignOut(TokenStoreQueue &store, TokenRevoker &revoker, AbortSignal life
     , m_endSession(std::move(endSession)) {}
 
 QCoro::Task<LogoutOutcome> SignOut::run(AbortSignal signal, std::chrono::milliseconds limit) {
-    if (!m_flight) {
-        m_active = true;
-        auto flight =
-            SharedResult<LogoutOutcome>::start([this, signal, limit] { return signOut(signal, limit); });
-        if (!flight.settled()) {
-            m_flight = flight;
-            flight.whenSettled([this, flight] {
-                if (m_flight && m_flight->sameAs(flight)) {
-                    m_flight.reset();
-                    m_active = false;
-                }
-            });
-        } else {
-            m_active = false;
-        }
-        co_return co_await flight;
-    }
-    const auto flight = *m_flight;
-    co_return co_await flight;
+    // A call while one runs joins it. The sign-out counts as active from
+    // here, before its flight exists: ending the session in memory aborts
+    // waiting steps, whose callbacks must already see it.
+    const bool outerStart = std::exchange(m_starting, true);
+    auto flight = m_flight.run([this, signal, limit] { return signOut(signal, limit); });
+    m_starting = outerStart;
+    co_return co_await std::move(flight);
 }
 
 // A called coroutine is made into a named task before it is awaited: GCC 12

@@ -2,6 +2,7 @@
 
 #include "async/AbortSignal.h"
 #include "async/SharedResult.h"
+#include "async/SingleFlight.h"
 #include "ui/session/LogoutOutcome.h"
 #include "ui/session/TokenStoreQueue.h"
 
@@ -42,7 +43,7 @@ public:
     QCoro::Task<LogoutOutcome> run(AbortSignal signal, std::chrono::milliseconds limit);
     // True for the whole sign-out, including the synchronous part before its
     // shared result exists, so nothing started from an abort callback slips in.
-    bool active() const { return m_active; }
+    bool active() const { return m_starting || m_flight.running(); }
 
 private:
     QCoro::Task<LogoutOutcome> signOut(AbortSignal signal, std::chrono::milliseconds limit);
@@ -53,8 +54,8 @@ private:
     TokenRevoker &m_revoker;
     AbortSignal m_lifetime;
     EndSession m_endSession;
-    std::optional<SharedResult<LogoutOutcome>> m_flight;
-    bool m_active = false;
+    SingleFlight<LogoutOutcome> m_flight;
+    bool m_starting = false;
 };
 
 } // namespace quolm::ui
