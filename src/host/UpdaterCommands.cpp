@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QPointer>
 
+#include <utility>
+
 namespace quolm::host {
 namespace {
 
@@ -66,26 +68,24 @@ void registerUpdaterCommands(CommandBus &bus, Updater *updater) {
             co_return QJsonValue::Null;
         },
     });
-    bus.registerCommand({
-        UpdaterJson::installCommand,
-        {releaseId()},
-        mainOnly,
-        [updater](CommandCall call) -> QCoro::Task<QJsonValue> {
-            auto installing = available(updater).install(releaseIdOf(call));
-            co_await std::move(installing);
-            co_return QJsonValue::Null;
-        },
-    });
-    bus.registerCommand({
-        UpdaterJson::closeCommand,
-        {releaseId()},
-        mainOnly,
-        [updater](CommandCall call) -> QCoro::Task<QJsonValue> {
-            auto closing = available(updater).close(releaseIdOf(call));
-            co_await std::move(closing);
-            co_return QJsonValue::Null;
-        },
-    });
+    // Install and close take the release and answer nothing.
+    using ReleaseStep = QCoro::Task<> (Updater::*)(quint64);
+    const std::pair<QString, ReleaseStep> releaseSteps[] = {
+        {UpdaterJson::installCommand, &Updater::install},
+        {UpdaterJson::closeCommand, &Updater::close},
+    };
+    for (const auto &[command, step] : releaseSteps) {
+        bus.registerCommand({
+            command,
+            {releaseId()},
+            mainOnly,
+            [updater, step](CommandCall call) -> QCoro::Task<QJsonValue> {
+                auto stepping = (available(updater).*step)(releaseIdOf(call));
+                co_await std::move(stepping);
+                co_return QJsonValue::Null;
+            },
+        });
+    }
     bus.registerCommand({
         UpdaterJson::restartCommand,
         {},
