@@ -156,7 +156,7 @@ void DeviceSettings::applyBackgroundRun(bool enabled) {
     m_preferences.setValue(backgroundRunKey, enabled ? on : off);
     const bool moved = enabled != m_backgroundRun;
     m_backgroundRun = enabled;
-    if (m_hostTold && m_bridge && m_bridge->insideHost())
+    if (m_hostTold && m_bridge)
         runDetached(sendBackgroundRun(m_bridge, enabled), ignoreFailure);
     if (moved)
         Q_EMIT backgroundRunChanged(enabled);
@@ -167,7 +167,7 @@ void DeviceSettings::applyNotifications(bool enabled) {
     const bool moved = enabled != m_notifications;
     m_notifications = enabled;
     clearTestMessage();
-    if (enabled && m_hostTold && m_bridge && m_bridge->insideHost())
+    if (enabled && m_hostTold && m_bridge)
         runDetached(askForPermission(m_bridge), ignoreFailure);
     if (moved)
         Q_EMIT notificationsChanged(enabled);
