@@ -19,8 +19,8 @@ bool DeviceExchanges::approvalCancelled(quint64 epoch) const {
 
 std::optional<SharedResult<ExchangeResult>> DeviceExchanges::running(const QString &deviceCode,
                                                                      quint64 epoch) const {
-    const auto entry = m_running.constFind(deviceCode);
-    if (entry != m_running.constEnd() && entry->epoch == epoch && !entry->result.settled())
+    const auto entry = m_running->constFind(deviceCode);
+    if (entry != m_running->constEnd() && entry->epoch == epoch && !entry->result.settled())
         return entry->result;
     return std::nullopt;
 }
@@ -29,17 +29,21 @@ void DeviceExchanges::track(const QString &deviceCode, quint64 epoch, AbortSigna
                             SharedResult<ExchangeResult> flight) {
     if (flight.settled())
         return;
-    m_running.insert(deviceCode, Running{epoch, std::move(signal), flight});
-    flight.whenSettled([this, deviceCode, flight] {
-        const auto entry = m_running.constFind(deviceCode);
-        if (entry != m_running.constEnd() && entry->result.sameAs(flight))
-            m_running.erase(entry);
+    m_running->insert(deviceCode, Running{epoch, std::move(signal), flight});
+    // The exchange may settle after these exchanges are gone.
+    flight.whenSettled([weak = std::weak_ptr<RunningMap>(m_running), deviceCode, flight] {
+        const auto running = weak.lock();
+        if (!running)
+            return;
+        const auto entry = running->constFind(deviceCode);
+        if (entry != running->constEnd() && entry->result.sameAs(flight))
+            running->erase(entry);
     });
 }
 
 QList<SharedResult<ExchangeResult>> DeviceExchanges::cancelled() const {
     QList<SharedResult<ExchangeResult>> settling;
-    for (const auto &entry : m_running) {
+    for (const auto &entry : *m_running) {
         if (entry.signal.aborted())
             settling.append(entry.result);
     }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace quolm::ui {
@@ -48,7 +49,8 @@ private:
         quint64 epoch = 0;
     };
 
-    QHash<QString, Running> m_running;
+    using RunningMap = QHash<QString, Running>;
+    std::shared_ptr<RunningMap> m_running = std::make_shared<RunningMap>();
     std::optional<Approval> m_approval;
 };
 
