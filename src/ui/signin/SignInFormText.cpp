@@ -55,6 +55,8 @@ constexpr TextTable<Entry> texts({
     {Entry::SignInFailed,
      englishOrChinese("Unable to sign in. Please try again later or authorize on the website.",
                       "暂时无法登录，请稍后重试或使用官网授权登录。")},
+    {Entry::WebsiteAuthorization,
+     englishOrChinese("Authorize on website (alternative)", "官网授权登录（备用）")},
 });
 
 Entry failureEntry(const QString &code) {

@@ -4,9 +4,9 @@
 
 namespace quolm::ui {
 
-// The password form speaks English to English users and Simplified Chinese to
-// everyone else: its texts come from the account service's own wording and
-// have no dictionary keys.
+// The password form and the website sign-in button speak English to English
+// users and Simplified Chinese to everyone else: their texts come from the
+// account service's own wording and have no dictionary keys.
 class SignInFormText final {
 public:
     enum class Entry {
@@ -28,6 +28,8 @@ public:
         RoleNotAllowed,
         RateLimited,
         SignInFailed,
+        // The website sign-in button.
+        WebsiteAuthorization,
         Count,
     };
 

@@ -1,8 +1,8 @@
 #include "ui/signin/SignInForms.h"
 
 #include "ui/i18n/CurrentLanguage.h"
-#include "ui/i18n/LanguageList.h"
 #include "ui/signin/SignInErrorText.h"
+#include "ui/signin/SignInFormText.h"
 #include "ui/signin/SignInPasswordForm.h"
 #include "ui/widgets/TextLabel.h"
 
@@ -135,11 +135,7 @@ void SignInForms::retranslate() {
     m_providerPending->setVisible(!googleAvailable);
 
     m_or->setText(m_language.translate(QStringLiteral("login.or")));
-    // This label has no dictionary key: the website words it in English and
-    // Chinese only.
-    m_website->setText(m_language.code() == LanguageList::english
-                           ? QStringLiteral("Authorize on website (alternative)")
-                           : QString::fromUtf8("官网授权登录（备用）"));
+    m_website->setText(SignInFormText::text(m_language.code(), SignInFormText::Entry::WebsiteAuthorization));
     m_website->setAccessibleName(m_website->text());
     m_website->setEnabled(!m_signOutRetry && websiteAvailable);
 
