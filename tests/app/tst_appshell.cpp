@@ -102,6 +102,31 @@ private Q_SLOTS:
                  QStringLiteral("Check your connection. The client will keep trying to reconnect."));
     }
 
+    // The sign-in screen is laid out when the window shows it: its columns
+    // share the window and every line of text has the height it needs.
+    void signInScreenIsLaidOutAtTheWindowsSize() {
+        auto *screen = child(ui(), QStringLiteral("signInScreen"));
+        auto *story = child(ui(), QStringLiteral("signInStory"));
+        auto *card = child(ui(), QStringLiteral("signInCard"));
+        QVERIFY(screen && story && card);
+        QCOMPARE(screen->size(), shell().size());
+        QCOMPARE(story->geometry().bottom(), screen->rect().bottom());
+        QVERIFY(story->width() > screen->width() / 3);
+        QVERIFY(card->isVisible());
+        QVERIFY(card->width() > 0 && card->height() > 0);
+        const auto labels = screen->findChildren<QLabel *>();
+        int shown = 0;
+        for (QLabel *label : labels) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            ++shown;
+            const int needed = label->hasHeightForWidth() ? label->heightForWidth(label->width())
+                                                          : label->sizeHint().height();
+            QVERIFY2(label->height() >= needed, qPrintable(label->objectName()));
+        }
+        QVERIFY(shown > 8);
+    }
+
     void orderEventsReachTheOrderList() {
         signIn();
         QTRY_VERIFY(!ui().orders().orders().isEmpty());

@@ -15,8 +15,11 @@ public:
     explicit LanguageSelector(CurrentLanguage &language, QWidget *parent = nullptr);
 
     // Fills any selector with the eight languages, each option carrying its
-    // code, sized by a count of characters (see the constructor).
+    // code, sized by a count of characters rather than by its labels.
     static void addLanguages(QComboBox &box);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 private:
     void showCurrent();

@@ -35,7 +35,13 @@ AppShell::AppShell(CoreApi &api, SessionManager &session, CurrentLanguage &langu
     , m_activity(new WindowActivity(this)) {
     setObjectName(QStringLiteral("appShell"));
     m_screen->setWindowBarShown(!insideHost);
+    // Showing the screen in the stack would lay it out at a placeholder
+    // size, only for the window to lay it out again at its own. Its layout
+    // stays off meanwhile, so it is laid out once, when the window shows it.
+    QLayout *screenLayout = m_screen->layout();
+    screenLayout->setEnabled(false);
     m_stack->addWidget(m_screen);
+    screenLayout->setEnabled(true);
 
     connect(m_signIn, &SignInController::accountContextResetting, this, &AppShell::accountContextResetting);
     connect(m_signIn, &SignInController::accountContextReset, this, &AppShell::resetAccountContext);

@@ -61,13 +61,16 @@ SignInScreen::SignInScreen(CurrentLanguage &language, const Clock &clock, QStrin
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *cardHolder = new QWidget;
+    // Built inside the window from the top down, so each widget takes its
+    // style once instead of again with every parent it is moved into. The
+    // holder is in place before the card: placing it measures what it holds.
+    auto *cardHolder = new QWidget(scroll->viewport());
     cardHolder->setObjectName(QStringLiteral("signInCardHolder"));
     auto *holderLayout = new QVBoxLayout(cardHolder);
     holderLayout->setContentsMargins(32, 32, 32, 32);
-    holderLayout->addWidget(buildCard());
-    holderLayout->addStretch();
     scroll->setWidget(cardHolder);
+    holderLayout->addWidget(buildCard(cardHolder));
+    holderLayout->addStretch();
     layout->addWidget(scroll, 6);
 
     connect(&m_language, &CurrentLanguage::changed, this, &SignInScreen::retranslate);
@@ -155,8 +158,8 @@ QWidget *SignInScreen::buildStory(const QString &websiteHost) {
     return story;
 }
 
-QWidget *SignInScreen::buildCard() {
-    auto *card = new QWidget;
+QWidget *SignInScreen::buildCard(QWidget *holder) {
+    auto *card = new QWidget(holder);
     card->setObjectName(QStringLiteral("signInCard"));
     card->setAttribute(Qt::WA_StyledBackground);
 
@@ -225,7 +228,7 @@ QWidget *SignInScreen::page(SignInState state) {
 }
 
 SignInForms *SignInScreen::buildForms() {
-    m_forms = new SignInForms(m_language, m_websiteHost);
+    m_forms = new SignInForms(m_language, m_websiteHost, m_centre);
     m_centre->addWidget(m_forms);
     connect(m_forms, &SignInForms::passwordSubmitted, this, &SignInScreen::passwordSubmitted);
     connect(m_forms, &SignInForms::retryAvailabilityRequested, this,
@@ -238,7 +241,7 @@ SignInForms *SignInScreen::buildForms() {
 }
 
 SignInDeviceBlock *SignInScreen::buildDeviceBlock() {
-    m_deviceBlock = new SignInDeviceBlock(m_language, m_clock, m_websiteHost);
+    m_deviceBlock = new SignInDeviceBlock(m_language, m_clock, m_websiteHost, m_centre);
     m_centre->addWidget(m_deviceBlock);
     connect(m_deviceBlock, &SignInDeviceBlock::cancelRequested, this, &SignInScreen::cancelRequested);
     connect(m_deviceBlock, &SignInDeviceBlock::reopenRequested, this, &SignInScreen::reopenRequested);

@@ -50,7 +50,7 @@ Q_SIGNALS:
 private:
     QWidget *buildWindowBar();
     QWidget *buildStory(const QString &websiteHost);
-    QWidget *buildCard();
+    QWidget *buildCard(QWidget *holder);
     QWidget *page(SignInState state);
     SignInForms *buildForms();
     SignInDeviceBlock *buildDeviceBlock();

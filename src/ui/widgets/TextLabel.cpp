@@ -1,6 +1,6 @@
 #include "ui/widgets/TextLabel.h"
 
-#include <QLabel>
+#include "ui/widgets/MeasuredLabel.h"
 
 namespace quolm::ui {
 
@@ -9,7 +9,7 @@ QLabel *TextLabel::make(const char *name, const char *role, QWidget *parent) {
 }
 
 QLabel *TextLabel::make(const QString &name, const char *role, QWidget *parent) {
-    auto *label = new QLabel(parent);
+    auto *label = new MeasuredLabel(parent);
     label->setObjectName(name);
     if (role)
         label->setProperty("role", QString::fromLatin1(role));
