@@ -131,13 +131,10 @@ private Q_SLOTS:
         signIn();
         QTRY_VERIFY(!ui().orders().orders().isEmpty());
         QTRY_COMPARE(shell().liveStatus(), QStringLiteral("connected"));
-        const QJsonObject first = ui().orders().orders().first().toObject();
-        const QString id = first.value(QLatin1String("id")).toVariant().toString();
-        const QString before = first.value(QLatin1String("status")).toString();
-        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("id"), id}}).toJson();
+        const ClientOrder first = ui().orders().orders().first();
+        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("id"), first.id}}).toJson();
         QCOMPARE(m_harness.send("POST", QStringLiteral("/dev/orders/advance"), body).status, 200);
-        QTRY_VERIFY(ui().orders().orders().first().toObject().value(QLatin1String("status")).toString() !=
-                    before);
+        QTRY_VERIFY(ui().orders().orders().first().status != first.status);
     }
 
     void authRequiredDuringSignOutDoesNotInterruptIt() {

@@ -1,21 +1,36 @@
 #include "ui/orders/OrderStore.h"
 
 #include "ui/net/CoreApi.h"
+#include "ui/net/HttpClient.h"
+#include "ui/orders/OrderJson.h"
+#include "ui/orders/OrderRules.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QPointer>
-#include <QStringList>
-#include <QUrl>
 
 namespace quolm::ui {
 namespace {
 
-// Order ids come as numbers or as text; compared as text.
-QString idText(const QJsonValue &id) {
-    return id.isDouble() ? QString::number(id.toInteger()) : id.toString();
+QString orderPath(const QString &orderId) {
+    // One path segment whatever the id holds: "a/b?c" stays one order.
+    return QStringLiteral("/api/v1/client/orders/") + HttpClient::encodeComponent(orderId);
 }
 
-QString idOf(const QJsonValue &order) {
-    return idText(order.toObject().value(QLatin1String("id")));
+// The list answer's orders, or none when the body is not a JSON object or
+// its "items" is not a list. An absent "items" is an empty list.
+std::optional<QList<ClientOrder>> listFrom(const HttpResponse &response) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonValue items = document.object().value(QLatin1StringView("items"));
+    if (items.isUndefined())
+        return QList<ClientOrder>{};
+    if (!items.isArray())
+        return std::nullopt;
+    return ClientOrder::listFromJson(items.toArray());
 }
 
 } // namespace
@@ -24,83 +39,95 @@ OrderStore::OrderStore(CoreApi &api, QObject *parent)
     : QObject(parent)
     , m_api(api) {}
 
+std::optional<ClientOrder> OrderStore::selectedOrder() const {
+    if (!m_selected)
+        return std::nullopt;
+    const ClientOrder *order = find(*m_selected);
+    if (!order)
+        return std::nullopt;
+    return *order;
+}
+
+const ClientOrder *OrderStore::find(const QString &orderId) const {
+    const qsizetype index = indexOf(orderId);
+    return index < 0 ? nullptr : &m_orders.at(index);
+}
+
+bool OrderStore::inService() const {
+    return OrderRules::isInService(m_orders);
+}
+
 QCoro::Task<> OrderStore::loadAll() {
     const QPointer<OrderStore> self(this);
     const quint64 generation = m_api.sessionGeneration();
-    m_loading = true;
-    bool reachable = false;
-    QJsonArray items;
+    setLoading(true);
+    std::optional<QList<ClientOrder>> orders;
     try {
         auto request = m_api.authorizedRequest(QStringLiteral("/api/v1/client/orders"));
         const HttpResponse response = co_await std::move(request);
-        reachable = response.ok();
-        items = response.json().value(QLatin1String("items")).toArray();
+        if (response.ok())
+            orders = listFrom(response);
     } catch (...) {
         // A transport failure or a moved session: the list stays as it is.
     }
     if (!self || generation != m_api.sessionGeneration())
         co_return;
-    if (reachable)
-        m_orders = items;
+    if (orders)
+        m_orders = std::move(*orders);
     m_loading = false;
-    setReachable(reachable);
+    setReachable(orders.has_value());
     Q_EMIT changed();
+}
+
+QCoro::Task<std::optional<ClientOrder>> OrderStore::fetchOne(QString orderId) {
+    const QPointer<OrderStore> self(this);
+    const quint64 generation = m_api.sessionGeneration();
+    std::optional<ClientOrder> order;
+    try {
+        auto request = m_api.authorizedRequest(orderPath(orderId));
+        const HttpResponse response = co_await std::move(request);
+        if (response.ok())
+            order = ClientOrder::fromJson(response.json().value(QLatin1StringView("order")));
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    if (!self || generation != m_api.sessionGeneration())
+        co_return std::nullopt;
+    co_return order;
+}
+
+QCoro::Task<> OrderStore::refreshOne(QString orderId) {
+    const QPointer<OrderStore> self(this);
+    auto fetch = fetchOne(std::move(orderId));
+    std::optional<ClientOrder> order = co_await std::move(fetch);
+    if (!self || !order)
+        co_return;
+    const qsizetype index = indexOf(order->id);
+    if (index >= 0)
+        m_orders.replace(index, *order);
+    setReachable(true);
+    if (index >= 0)
+        Q_EMIT changed();
 }
 
 QCoro::Task<> OrderStore::applyOrderEvent(QJsonObject event) {
     const QPointer<OrderStore> self(this);
-    const quint64 generation = m_api.sessionGeneration();
-    const QString id =
-        idOf(QJsonObject{{QStringLiteral("id"), event.value(QLatin1String("serviceOrderId"))}});
-    if (id.isEmpty())
+    const std::optional<QString> id = OrderJson::idText(event.value(QLatin1StringView("serviceOrderId")));
+    if (!id || id->isEmpty())
         co_return;
-    QJsonObject order;
-    try {
-        auto request = m_api.authorizedRequest(QStringLiteral("/api/v1/client/orders/") +
-                                               QString::fromLatin1(QUrl::toPercentEncoding(id)));
-        const HttpResponse response = co_await std::move(request);
-        if (!response.ok())
-            co_return;
-        order = response.json().value(QLatin1String("order")).toObject();
-    } catch (...) {
+    const ClientOrder *listed = find(*id);
+    std::optional<ClientOrder> previous = listed ? std::optional<ClientOrder>(*listed) : std::nullopt;
+    auto fetch = fetchOne(*id);
+    std::optional<ClientOrder> order = co_await std::move(fetch);
+    if (!self || !order)
         co_return;
-    }
-    if (!self || generation != m_api.sessionGeneration() || order.isEmpty())
-        co_return;
-    const QString orderId = idOf(order);
-    qsizetype index = -1;
-    for (qsizetype i = 0; i < m_orders.size(); ++i) {
-        if (idOf(m_orders.at(i)) == orderId) {
-            index = i;
-            break;
-        }
-    }
+    const qsizetype index = indexOf(order->id);
     if (index >= 0)
-        m_orders.replace(index, order);
+        m_orders.replace(index, *order);
     else
-        m_orders.prepend(order);
+        m_orders.prepend(*order);
     Q_EMIT changed();
-}
-
-bool OrderStore::inService() const {
-    static const QStringList serving{QStringLiteral("IN_PROGRESS"), QStringLiteral("TARGET_REACHED"),
-                                     QStringLiteral("AWAITING_CONFIRMATION")};
-    static const QStringList over{QStringLiteral("COMPLETED"), QStringLiteral("CANCELLED"),
-                                  QStringLiteral("REFUNDED"), QStringLiteral("AFTER_SALES")};
-    for (const QJsonValue &value : m_orders) {
-        const QJsonObject order = value.toObject();
-        QString status = order.value(QLatin1String("status")).toString();
-        if (!order.contains(QLatin1String("status")))
-            status = order.value(QLatin1String("serviceStatus")).toString();
-        if (serving.contains(status))
-            return true;
-        const QJsonValue started = order.value(QLatin1String("startedAt"));
-        const bool hasStarted =
-            started.isString() ? !started.toString().isEmpty() : !(started.isNull() || started.isUndefined());
-        if (hasStarted && !over.contains(status))
-            return true;
-    }
-    return false;
+    Q_EMIT orderEventApplied(previous, *order);
 }
 
 void OrderStore::selectOrder(std::optional<QString> orderId) {
@@ -109,10 +136,25 @@ void OrderStore::selectOrder(std::optional<QString> orderId) {
 }
 
 void OrderStore::resetOrders() {
-    m_orders = {};
+    m_orders.clear();
     m_selected.reset();
     m_loading = true;
     setReachable(false);
+    Q_EMIT changed();
+}
+
+qsizetype OrderStore::indexOf(const QString &orderId) const {
+    for (qsizetype i = 0; i < m_orders.size(); ++i) {
+        if (m_orders.at(i).id == orderId)
+            return i;
+    }
+    return -1;
+}
+
+void OrderStore::setLoading(bool loading) {
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
     Q_EMIT changed();
 }
 
