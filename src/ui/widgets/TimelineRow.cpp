@@ -1,0 +1,98 @@
+#include "ui/widgets/TimelineRow.h"
+
+#include "ui/widgets/AccessibleFactory.h"
+#include "ui/widgets/TextLabel.h"
+#include "ui/widgets/Theme.h"
+
+#include <QAccessibleWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStringList>
+#include <QVBoxLayout>
+
+namespace quolm::ui {
+namespace {
+
+QAccessibleInterface *accessibleFor(TimelineRow *row) {
+    return new QAccessibleWidget(row, QAccessible::ListItem);
+}
+
+constexpr int dotSize = 10;
+
+} // namespace
+
+TimelineRow::TimelineRow(QWidget *parent)
+    : QWidget(parent)
+    , m_line(new QWidget(this))
+    , m_label(TextLabel::make("timelineLabel", "timelineLabel", this))
+    , m_time(TextLabel::make("timelineTime", "timelineTime", this))
+    , m_marker(TextLabel::make("timelineMarker", "timelineMarker", this)) {
+    installAccessibleFactory<TimelineRow, &accessibleFor>();
+    setProperty("role", QStringLiteral("timelineRow"));
+    setProperty("current", false);
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto *dot = new QWidget(this);
+    dot->setObjectName(QStringLiteral("timelineDot"));
+    dot->setProperty("role", QStringLiteral("timelineDot"));
+    dot->setAttribute(Qt::WA_StyledBackground);
+    dot->setFixedSize(dotSize, dotSize);
+    m_line->setObjectName(QStringLiteral("timelineLine"));
+    m_line->setProperty("role", QStringLiteral("timelineLine"));
+    m_line->setAttribute(Qt::WA_StyledBackground);
+    m_line->setFixedWidth(2);
+    m_line->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+
+    // The dot sits level with the first text line; the line runs from it to
+    // the next row's dot.
+    auto *rail = new QVBoxLayout;
+    rail->setContentsMargins(0, 4, 0, 0);
+    rail->setSpacing(0);
+    rail->addWidget(dot, 0, Qt::AlignHCenter);
+    rail->addWidget(m_line, 1, Qt::AlignHCenter);
+
+    m_label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_marker->setWordWrap(false);
+    m_marker->hide();
+    auto *head = new QHBoxLayout;
+    head->setContentsMargins(0, 0, 0, 0);
+    head->setSpacing(8);
+    head->addWidget(m_label, 1);
+    head->addWidget(m_marker, 0, Qt::AlignTop);
+
+    auto *texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 12);
+    texts->setSpacing(2);
+    texts->addLayout(head);
+    texts->addWidget(m_time);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addLayout(rail);
+    layout->addLayout(texts, 1);
+}
+
+void TimelineRow::setContent(const QString &label, const QString &time, bool current, const QString &marker) {
+    m_label->setText(label);
+    m_time->setText(time);
+    m_time->setVisible(!time.isEmpty());
+    m_marker->setText(current ? marker : QString());
+    m_marker->setVisible(current && !marker.isEmpty());
+    if (current != m_current) {
+        m_current = current;
+        Theme::setStyleProperty(this, "current", current);
+    }
+    QStringList parts;
+    for (const QString &part : {label, time, current ? marker : QString()}) {
+        if (!part.isEmpty())
+            parts.append(part);
+    }
+    setAccessibleName(parts.join(QLatin1String(", ")));
+}
+
+void TimelineRow::setLast(bool last) {
+    m_line->setVisible(!last);
+}
+
+} // namespace quolm::ui
