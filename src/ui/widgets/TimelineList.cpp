@@ -22,6 +22,8 @@ TimelineList::TimelineList(QWidget *parent)
     setProperty("role", QStringLiteral("timeline"));
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
+    // Rows keep their height when the list is given more.
+    m_layout->addStretch(1);
 }
 
 void TimelineList::setRows(const QList<Row> &rows) {
@@ -31,7 +33,7 @@ void TimelineList::setRows(const QList<Row> &rows) {
     while (m_rowWidgets.size() < m_rows.size()) {
         auto *row = new TimelineRow(this);
         row->setObjectName(QStringLiteral("timelineRow%1").arg(m_rowWidgets.size()));
-        m_layout->addWidget(row);
+        m_layout->insertWidget(int(m_rowWidgets.size()), row);
         m_rowWidgets.append(row);
     }
     apply();

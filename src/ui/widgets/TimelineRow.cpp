@@ -5,10 +5,14 @@
 #include "ui/widgets/Theme.h"
 
 #include <QAccessibleWidget>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStringList>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quolm::ui {
 namespace {
@@ -43,13 +47,13 @@ TimelineRow::TimelineRow(QWidget *parent)
     m_line->setFixedWidth(2);
     m_line->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 
-    // The dot sits level with the first text line; the line runs from it to
-    // the next row's dot.
-    auto *rail = new QVBoxLayout;
-    rail->setContentsMargins(0, 4, 0, 0);
-    rail->setSpacing(0);
-    rail->addWidget(dot, 0, Qt::AlignHCenter);
-    rail->addWidget(m_line, 1, Qt::AlignHCenter);
+    // The line runs from the dot to the next row's dot.
+    m_rail = new QVBoxLayout;
+    m_rail->setSpacing(0);
+    m_rail->addWidget(dot, 0, Qt::AlignHCenter);
+    m_rail->addWidget(m_line, 1, Qt::AlignHCenter);
+    m_label->installEventFilter(this);
+    alignDot();
 
     m_label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_marker->setWordWrap(false);
@@ -57,8 +61,9 @@ TimelineRow::TimelineRow(QWidget *parent)
     auto *head = new QHBoxLayout;
     head->setContentsMargins(0, 0, 0, 0);
     head->setSpacing(8);
-    head->addWidget(m_label, 1);
-    head->addWidget(m_marker, 0, Qt::AlignTop);
+    head->addWidget(m_label);
+    head->addWidget(m_marker, 0, Qt::AlignVCenter);
+    head->addStretch(1);
 
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 12);
@@ -69,7 +74,7 @@ TimelineRow::TimelineRow(QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addLayout(rail);
+    layout->addLayout(m_rail);
     layout->addLayout(texts, 1);
 }
 
@@ -89,6 +94,19 @@ void TimelineRow::setContent(const QString &label, const QString &time, bool cur
             parts.append(part);
     }
     setAccessibleName(parts.join(QLatin1String(", ")));
+}
+
+bool TimelineRow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_label && event->type() == QEvent::FontChange)
+        alignDot();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TimelineRow::alignDot() {
+    // Level with the middle of the label's first line, whatever the text
+    // size.
+    const int top = std::max(0, (QFontMetrics(m_label->font()).height() - dotSize) / 2);
+    m_rail->setContentsMargins(0, top, 0, 0);
 }
 
 void TimelineRow::setLast(bool last) {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace quolm::ui {
 
@@ -26,7 +27,13 @@ public:
     QLabel *timeText() const { return m_time; }
     QLabel *markerText() const { return m_marker; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void alignDot();
+
+    QVBoxLayout *m_rail;
     QWidget *m_line;
     QLabel *m_label;
     QLabel *m_time;

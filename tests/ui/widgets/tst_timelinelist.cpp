@@ -3,7 +3,10 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace quolm::ui;
 
@@ -32,6 +35,17 @@ QList<TimelineRow *> rowsOf(const TimelineList &list) {
     }
 }
 
+// Watches rows for deletion: a pointer compare alone could meet a new row
+// made at a freed row's address.
+QList<QPointer<TimelineRow>> watch(const QList<TimelineRow *> &rows) {
+    return {rows.begin(), rows.end()};
+}
+
+bool allAlive(const QList<QPointer<TimelineRow>> &rows) {
+    return std::all_of(rows.begin(), rows.end(),
+                       [](const QPointer<TimelineRow> &row) { return !row.isNull(); });
+}
+
 QList<bool> currentFlags(const TimelineList &list) {
     QList<bool> flags;
     for (TimelineRow *row : rowsOf(list))
@@ -58,12 +72,14 @@ void TestTimelineList::sameCountUpdatesRowsInPlace() {
     list.setRows(threeRows(1));
     const QList<TimelineRow *> before = rowsOf(list);
     QCOMPARE(before.size(), 3);
+    const auto watched = watch(before);
 
     Rows changed = threeRows(2);
     changed[0].label = QStringLiteral("Order confirmed");
     changed[2].time = QStringLiteral("3 Mar 2025, 11:30");
     list.setRows(changed);
 
+    QVERIFY(allAlive(watched));
     QCOMPARE(rowsOf(list), before);
     QCOMPARE(before[0]->labelText()->text(), QStringLiteral("Order confirmed"));
     QCOMPARE(before[2]->timeText()->text(), QStringLiteral("3 Mar 2025, 11:30"));
@@ -74,6 +90,7 @@ void TestTimelineList::growingAndShrinkingChangeOnlyTheDifference() {
     TimelineList list;
     list.setRows(threeRows(-1));
     const QList<TimelineRow *> first = rowsOf(list);
+    const auto watched = watch(first);
 
     Rows five = threeRows(-1);
     five.append({QStringLiteral("Target reached"), QStringLiteral("4 Mar 2025, 18:00"), false});
@@ -81,11 +98,14 @@ void TestTimelineList::growingAndShrinkingChangeOnlyTheDifference() {
     list.setRows(five);
     const QList<TimelineRow *> grown = rowsOf(list);
     QCOMPARE(grown.size(), 5);
+    QVERIFY(allAlive(watched));
     QCOMPARE(grown.mid(0, 3), first);
     QCOMPARE(grown[4]->labelText()->text(), QStringLiteral("Completed"));
     QCOMPARE(list.count(), 5);
 
     list.setRows(threeRows(0).mid(0, 2));
+    QVERIFY(allAlive(watched.mid(0, 2)));
+    QVERIFY(watched[2].isNull());
     QCOMPARE(rowsOf(list), first.mid(0, 2));
     QCOMPARE(list.findChildren<TimelineRow *>().size(), 2);
     QCOMPARE(currentFlags(list), (QList<bool>{true, false}));
