@@ -90,6 +90,9 @@ bool DemoData::load(const QString &path, QString *error) {
         return fail(error, QStringLiteral("fixture file %1: \"orders\" must be an array").arg(path));
     if (const QString problem = OrderBook::problem(orders.toArray()); !problem.isEmpty())
         return fail(error, QStringLiteral("fixture file %1: %2").arg(path, problem));
+    const QJsonValue completions = root.value(QLatin1String("completions"));
+    if (const QString problem = CompletionBook::problem(completions); !problem.isEmpty())
+        return fail(error, QStringLiteral("fixture file %1: %2").arg(path, problem));
     const QJsonValue voice = root.value(QLatin1String("voice"));
     if (!voice.isObject())
         return fail(error, QStringLiteral("fixture file %1: \"voice\" must be an object").arg(path));
@@ -109,6 +112,8 @@ bool DemoData::load(const QString &path, QString *error) {
     m_account = account.toObject();
     // Orders are the fixture account's; a fresh world has the service up.
     m_orders.replace(m_account.value(QLatin1String("id")).toString(), orders.toArray());
+    m_completions.replace(completions);
+    m_messages.clear();
     m_voice.signerConfigured = voice[QLatin1String("signerConfigured")].toBool();
     m_voice.coordinatorConfigured = voice[QLatin1String("coordinatorConfigured")].toBool();
     // The store has no section in the fixture: a reset brings back a healthy

@@ -2,6 +2,8 @@
 
 #include "AuthCallLog.h"
 #include "AuthState.h"
+#include "CompletionBook.h"
+#include "MessageBook.h"
 #include "OrderBook.h"
 #include "StoreSettings.h"
 
@@ -38,6 +40,10 @@ public:
     // The orders belong to the fixture's account.
     OrderBook &orders() { return m_orders; }
     const OrderBook &orders() const { return m_orders; }
+    // What the staff handed in on finishing orders, and the customer's decisions.
+    CompletionBook &completions() { return m_completions; }
+    // The messages written into the orders' conversations; a reset empties them.
+    MessageBook &messages() { return m_messages; }
     const VoiceSettings &voice() const { return m_voice; }
     void setVoice(const VoiceSettings &voice) { m_voice = voice; }
     const StoreSettings &store() const { return m_store; }
@@ -51,6 +57,8 @@ private:
     QString m_fixturePath;
     QJsonObject m_account;
     OrderBook m_orders;
+    CompletionBook m_completions;
+    MessageBook m_messages;
     VoiceSettings m_voice;
     StoreSettings m_store;
     AuthState m_auth;

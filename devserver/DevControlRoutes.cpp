@@ -1,6 +1,8 @@
 #include "DevControlRoutes.h"
 
 #include "DemoData.h"
+#include "FaultPlan.h"
+#include "OrderGenerator.h"
 #include "RealtimeHub.h"
 #include "UpdateRelease.h"
 
@@ -55,19 +57,20 @@ QHttpServerResponse invalidRequest(const QString &why) {
 } // namespace
 
 DevControlRoutes::DevControlRoutes(DemoData &data, RealtimeHub &realtime, UpdateRelease &updates,
-                                   LoopbackHostGuard local)
+                                   FaultPlan &faults, LoopbackHostGuard local)
     : m_data(data)
     , m_realtime(realtime)
     , m_updates(updates)
+    , m_faults(faults)
     , m_local(std::move(local)) {}
 
 std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
     using Method = QHttpServerRequest::Method;
-    static const std::array<Control, 13> table{{
+    static const std::array<Control, 19> table{{
         {Method::Get, "/dev/", "This list.", &DevControlRoutes::index},
         {Method::Post, "/dev/reset",
-         "Reload the demo state from the fixture file; closes every realtime socket and forgets every "
-         "ticket.",
+         "Reload the demo state from the fixture file (orders, completions, decisions, messages); closes "
+         "every realtime socket, forgets every ticket and every planned fault.",
          &DevControlRoutes::reset},
         {Method::Post, "/dev/voice",
          "Set what /health reports about voice. Body: {\"signerConfigured\": bool?, "
@@ -111,6 +114,33 @@ std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
         {Method::Post, "/dev/orders/availability",
          "Switch the orders endpoints on or off (503 SERVICE_UNAVAILABLE). Body: {\"available\": bool}.",
          &DevControlRoutes::setOrdersAvailability},
+        {Method::Post, "/dev/orders/status",
+         "Body: {\"id\": order id, \"status\": any code, \"statusLabel\": string?}. Put the order in that "
+         "status (label, timeline, timestamps as an advance) and publish \"order.updated\"; 404 "
+         "ORDER_NOT_FOUND.",
+         &DevControlRoutes::setOrderStatus},
+        {Method::Post, "/dev/orders/presence",
+         "Body: {\"id\": order id, \"member\": display name or place in the team from 0, \"presence\": "
+         "string}. Set that team member's presence and publish \"assignment.updated\"; 404 ORDER_NOT_FOUND "
+         "or MEMBER_NOT_FOUND.",
+         &DevControlRoutes::setMemberPresence},
+        {Method::Post, "/dev/orders/generate",
+         "Body: {\"count\": 0-10000}. Replace the demo account's orders with that many made-up ones (numeric "
+         "ids from 50001, every status in turn); /dev/reset brings the fixture's back.",
+         &DevControlRoutes::generateOrders},
+        {Method::Get, "/dev/orders/decisions",
+         "The completion decisions received, oldest first: {\"decisions\": [{\"serviceOrderId\", "
+         "\"accountId\", \"decision\", \"reason\", \"clientRequestId\", \"status\", \"error\"?, "
+         "\"replayed\", \"receivedAt\"}]}.",
+         &DevControlRoutes::listDecisions},
+        {Method::Post, "/dev/faults",
+         "Make requests fail. Body: {\"method\", \"path\", \"status\": 200-599, \"error\"?: code "
+         "(default DEV_FAULT), \"notJson\"?: bool, \"delayMs\"?: 0-60000, \"times\"?: 0-10000 (default 1; "
+         "0 = until /dev/reset)}. The next matching requests get that status after the delay, with "
+         "{\"error\"} or an HTML page, and never reach their handler. /dev/ itself never fails.",
+         &DevControlRoutes::addFault},
+        {Method::Get, "/dev/faults", "The planned faults: {\"faults\": [...]}, with what is left of each.",
+         &DevControlRoutes::listFaults},
         {Method::Post, "/dev/updates/mode",
          "What the update service offers. Body: {\"mode\": \"good\"|\"other-key\"|\"truncated-signature\"|"
          "\"unreachable-url\"|\"no-platform\"|\"none\"}: the release as built, signed with another key, "
@@ -150,6 +180,7 @@ QHttpServerResponse DevControlRoutes::reset(const QHttpServerRequest &) {
     // Sockets and tickets belong to sessions of the old world, which are gone.
     m_realtime.reset();
     m_updates.setMode(UpdateRelease::Mode::Good);
+    m_faults.clear();
     return json({{QStringLiteral("ok"), true}});
 }
 
@@ -335,13 +366,86 @@ QHttpServerResponse DevControlRoutes::advanceOrder(const QHttpServerRequest &req
         return error(QStringLiteral("ORDER_CANNOT_ADVANCE"), StatusCode::Conflict,
                      QStringLiteral("status \"%1\" has no next step")
                          .arg(advance.order.value(QLatin1String("status")).toString()));
-    const QJsonObject event{{QStringLiteral("type"), QStringLiteral("order.updated")},
-                            {QStringLiteral("serviceOrderId"), advance.order.value(QLatin1String("id"))}};
+    return published(advance.order, QStringLiteral("order.updated"));
+}
+
+QHttpServerResponse DevControlRoutes::published(const QJsonObject &order, const QString &eventType) {
+    const QJsonObject event{{QStringLiteral("type"), eventType},
+                            {QStringLiteral("serviceOrderId"), order.value(QLatin1String("id"))}};
     const RealtimeHub::Delivery delivery = m_realtime.publish(m_data.orders().ownerAccountId(), event);
     return json({{QStringLiteral("ok"), true},
-                 {QStringLiteral("order"), advance.order},
+                 {QStringLiteral("order"), order},
                  {QStringLiteral("event"), QJsonObject{{QStringLiteral("id"), delivery.id},
                                                        {QStringLiteral("delivered"), delivery.sockets}}}});
+}
+
+QHttpServerResponse DevControlRoutes::setOrderStatus(const QHttpServerRequest &request) {
+    const std::optional<QJsonObject> body = jsonObjectBody(request);
+    const QJsonValue id = body ? body->value(QLatin1String("id")) : QJsonValue();
+    const QJsonValue status = body ? body->value(QLatin1String("status")) : QJsonValue();
+    const QJsonValue label = body ? body->value(QLatin1String("statusLabel")) : QJsonValue();
+    if ((!id.isDouble() && id.toString().isEmpty()) || status.toString().isEmpty() ||
+        (!label.isUndefined() && !label.isString()))
+        return invalidRequest(QStringLiteral(
+            "the body must be {\"id\": order id, \"status\": string, \"statusLabel\": string?}"));
+    const OrderBook::Change change =
+        m_data.orders().setStatus(OrderBook::idText(id), status.toString(), label.toString());
+    if (change.outcome == OrderBook::ChangeOutcome::NotFound)
+        return error(QStringLiteral("ORDER_NOT_FOUND"), StatusCode::NotFound);
+    return published(change.order, QStringLiteral("order.updated"));
+}
+
+QHttpServerResponse DevControlRoutes::setMemberPresence(const QHttpServerRequest &request) {
+    const std::optional<QJsonObject> body = jsonObjectBody(request);
+    const QJsonValue id = body ? body->value(QLatin1String("id")) : QJsonValue();
+    const QJsonValue member = body ? body->value(QLatin1String("member")) : QJsonValue();
+    const QJsonValue presence = body ? body->value(QLatin1String("presence")) : QJsonValue();
+    if ((!id.isDouble() && id.toString().isEmpty()) || (!member.isDouble() && !member.isString()) ||
+        presence.toString().isEmpty())
+        return invalidRequest(QStringLiteral("the body must be {\"id\": order id, \"member\": name or "
+                                             "place, \"presence\": string}"));
+    const OrderBook::Change change =
+        m_data.orders().setPresence(OrderBook::idText(id), member, presence.toString());
+    if (change.outcome == OrderBook::ChangeOutcome::NotFound)
+        return error(QStringLiteral("ORDER_NOT_FOUND"), StatusCode::NotFound);
+    if (change.outcome == OrderBook::ChangeOutcome::MemberNotFound)
+        return error(QStringLiteral("MEMBER_NOT_FOUND"), StatusCode::NotFound);
+    return published(change.order, QStringLiteral("assignment.updated"));
+}
+
+QHttpServerResponse DevControlRoutes::generateOrders(const QHttpServerRequest &request) {
+    const std::optional<QJsonObject> body = jsonObjectBody(request);
+    const QJsonValue count = body ? body->value(QLatin1String("count")) : QJsonValue();
+    const double wanted = count.toDouble(-1);
+    if (!body || body->size() != 1 || !count.isDouble() || wanted != double(int(wanted)) || wanted < 0 ||
+        wanted > OrderGenerator::maxCount)
+        return invalidRequest(
+            QStringLiteral("the body must be {\"count\": 0-%1}").arg(OrderGenerator::maxCount));
+    OrderBook &orders = m_data.orders();
+    const bool available = orders.available();
+    orders.replace(orders.ownerAccountId(), OrderGenerator::generate(int(wanted)));
+    orders.setAvailable(available);
+    return json({{QStringLiteral("ok"), true}, {QStringLiteral("count"), int(wanted)}});
+}
+
+QHttpServerResponse DevControlRoutes::listDecisions(const QHttpServerRequest &) {
+    return json({{QStringLiteral("decisions"), m_data.completions().decisions()}});
+}
+
+QHttpServerResponse DevControlRoutes::addFault(const QHttpServerRequest &request) {
+    const std::optional<QJsonObject> body = jsonObjectBody(request);
+    if (!body)
+        return invalidRequest(QStringLiteral("the body must be a JSON object"));
+    QString why;
+    const std::optional<FaultPlan::Fault> fault = FaultPlan::fromJson(*body, &why);
+    if (!fault)
+        return invalidRequest(why);
+    m_faults.add(*fault);
+    return json({{QStringLiteral("ok"), true}, {QStringLiteral("fault"), FaultPlan::toJson(*fault)}});
+}
+
+QHttpServerResponse DevControlRoutes::listFaults(const QHttpServerRequest &) {
+    return json({{QStringLiteral("faults"), m_faults.list()}});
 }
 
 QHttpServerResponse DevControlRoutes::setOrdersAvailability(const QHttpServerRequest &request) {

@@ -10,6 +10,7 @@
 namespace quolm::devserver {
 
 class DemoData;
+class FaultPlan;
 class RealtimeHub;
 class UpdateRelease;
 
@@ -22,7 +23,8 @@ class UpdateRelease;
 class DevControlRoutes final : public RouteGroup {
 public:
     // Every control answers only requests the guard lets through.
-    DevControlRoutes(DemoData &data, RealtimeHub &realtime, UpdateRelease &updates, LoopbackHostGuard local);
+    DevControlRoutes(DemoData &data, RealtimeHub &realtime, UpdateRelease &updates, FaultPlan &faults,
+                     LoopbackHostGuard local);
 
     void registerRoutes(QHttpServer &server) override;
 
@@ -49,11 +51,21 @@ private:
     QHttpServerResponse dropSockets(const QHttpServerRequest &request);
     QHttpServerResponse advanceOrder(const QHttpServerRequest &request);
     QHttpServerResponse setOrdersAvailability(const QHttpServerRequest &request);
+    QHttpServerResponse setOrderStatus(const QHttpServerRequest &request);
+    QHttpServerResponse setMemberPresence(const QHttpServerRequest &request);
+    QHttpServerResponse generateOrders(const QHttpServerRequest &request);
+    QHttpServerResponse listDecisions(const QHttpServerRequest &request);
+    QHttpServerResponse addFault(const QHttpServerRequest &request);
+    QHttpServerResponse listFaults(const QHttpServerRequest &request);
+    // Publishes eventType for the changed order to its owner's sockets and
+    // answers {"ok", "order", "event": {"id", "delivered"}}.
+    QHttpServerResponse published(const QJsonObject &order, const QString &eventType);
     QHttpServerResponse setUpdateMode(const QHttpServerRequest &request);
 
     DemoData &m_data;
     RealtimeHub &m_realtime;
     UpdateRelease &m_updates;
+    FaultPlan &m_faults;
     LoopbackHostGuard m_local;
 };
 

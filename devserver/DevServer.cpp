@@ -1,11 +1,14 @@
 #include "DevServer.h"
 
 #include "AuthRoutes.h"
+#include "CompletionRoutes.h"
 #include "DemoData.h"
 #include "DesktopAuthPage.h"
 #include "DevControlRoutes.h"
+#include "FaultPlan.h"
 #include "HealthRoutes.h"
 #include "LoopbackHostGuard.h"
+#include "OrderActionRoutes.h"
 #include "OrderRoutes.h"
 #include "RealtimeHub.h"
 #include "RealtimeRoutes.h"
@@ -23,10 +26,11 @@ namespace quolm::devserver {
 
 DevServer::DevServer(DemoData &data)
     : m_realtime(std::make_unique<RealtimeHub>())
-    , m_updates(std::make_unique<UpdateRelease>()) {
+    , m_updates(std::make_unique<UpdateRelease>())
+    , m_faults(std::make_unique<FaultPlan>()) {
     m_groups.push_back(std::make_unique<HealthRoutes>(data));
     const LoopbackHostGuard local([this] { return baseUrl(); });
-    m_groups.push_back(std::make_unique<DevControlRoutes>(data, *m_realtime, *m_updates, local));
+    m_groups.push_back(std::make_unique<DevControlRoutes>(data, *m_realtime, *m_updates, *m_faults, local));
     m_groups.push_back(std::make_unique<StoreRoutes>(data, [this] { return baseUrl(); }));
     m_groups.push_back(std::make_unique<WebsitePageRoutes>());
     m_groups.push_back(
@@ -34,9 +38,15 @@ DevServer::DevServer(DemoData &data)
     m_groups.push_back(std::make_unique<DesktopAuthPage>(data.auth(), local));
     m_groups.push_back(std::make_unique<RealtimeRoutes>(data.auth(), *m_realtime));
     m_groups.push_back(std::make_unique<OrderRoutes>(data.auth(), data.orders()));
+    m_groups.push_back(std::make_unique<OrderActionRoutes>(data.auth(), data.orders(), data.messages(),
+                                                           [this] { return baseUrl(); }));
+    m_groups.push_back(
+        std::make_unique<CompletionRoutes>(data.auth(), data.orders(), data.completions(), *m_realtime));
     m_groups.push_back(std::make_unique<UpdateRoutes>(*m_updates, [this] { return baseUrl(); }));
-    for (const auto &group : m_groups)
+    for (const auto &group : m_groups) {
+        group->setFaults(m_faults.get());
         group->registerRoutes(m_http);
+    }
 
     // Clients parse every answer as JSON, error answers included, so the
     // default plain-text 404 would surface as a parse failure instead of

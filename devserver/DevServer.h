@@ -10,6 +10,7 @@
 namespace quolm::devserver {
 
 class DemoData;
+class FaultPlan;
 class RealtimeHub;
 class RouteGroup;
 class UpdateRelease;
@@ -48,6 +49,7 @@ private:
     // are closed only after the HTTP server is gone.
     std::unique_ptr<RealtimeHub> m_realtime;
     std::unique_ptr<UpdateRelease> m_updates;
+    std::unique_ptr<FaultPlan> m_faults;
     // Declared before the QHttpServer so the routes, which call into the
     // groups, are gone before the groups are.
     std::vector<std::unique_ptr<RouteGroup>> m_groups;

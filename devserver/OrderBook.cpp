@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace quolm::devserver {
 
@@ -33,6 +34,16 @@ constexpr std::array<Step, 8> progression{{
 
 // Who joins an order that reaches "TEAM_READY" without a team.
 constexpr std::array<const char *, 3> demoRoster{{"Kestrel", "Nova", "Rook"}};
+
+// The English labels of the codes off the demo progression.
+constexpr std::array<std::pair<const char *, const char *>, 6> otherLabels{{
+    {"ORDER_CONFIRMED", "Order confirmed"},
+    {"ISSUE", "Issue in review"},
+    {"AFTER_SALES", "After-sales support"},
+    {"CANCELLED", "Cancelled"},
+    {"REFUNDED", "Refunded"},
+    {"EXCEPTION", "Exception"},
+}};
 
 const Step *stepOf(const QString &status) {
     const auto it = std::find_if(progression.begin(), progression.end(),
@@ -111,6 +122,16 @@ QString OrderBook::nowIso() const {
     return QDateTime::fromMSecsSinceEpoch(m_clock->nowMs(), Qt::UTC).toString(Qt::ISODate);
 }
 
+QString OrderBook::labelOf(const QString &status) {
+    if (const Step *step = stepOf(status))
+        return QString::fromLatin1(step->label);
+    for (const auto &[code, label] : otherLabels) {
+        if (status == QLatin1String(code))
+            return QString::fromLatin1(label);
+    }
+    return {};
+}
+
 std::optional<QString> OrderBook::nextStatus(const QString &status) {
     const Step *step = stepOf(status);
     if (!step || step == &progression.back())
@@ -126,16 +147,74 @@ OrderBook::Advance OrderBook::advance(const QString &orderId) {
     const std::optional<QString> next = nextStatus(order.value(QLatin1String("status")).toString());
     if (!next)
         return {AdvanceOutcome::CannotAdvance, order};
+    order = moved(order, *next, QString::fromLatin1(stepOf(*next)->label));
+    m_orders.replace(index, order);
+    return {AdvanceOutcome::Advanced, order};
+}
 
-    const Step &step = *stepOf(*next);
+OrderBook::Change OrderBook::setStatus(const QString &orderId, const QString &status, const QString &label) {
+    const qsizetype index = indexOf(orderId);
+    if (index < 0)
+        return {};
+    const QString known = labelOf(status);
+    const QJsonObject order = moved(m_orders.at(index).toObject(), status,
+                                    !label.isEmpty()   ? label
+                                    : !known.isEmpty() ? known
+                                                       : status);
+    m_orders.replace(index, order);
+    return {ChangeOutcome::Changed, order};
+}
+
+OrderBook::Change OrderBook::touch(const QString &orderId) {
+    const qsizetype index = indexOf(orderId);
+    if (index < 0)
+        return {};
+    QJsonObject order = m_orders.at(index).toObject();
+    order.insert(QStringLiteral("updatedAt"), nowIso());
+    m_orders.replace(index, order);
+    return {ChangeOutcome::Changed, order};
+}
+
+OrderBook::Change OrderBook::setPresence(const QString &orderId, const QJsonValue &member,
+                                         const QString &presence) {
+    const qsizetype index = indexOf(orderId);
+    if (index < 0)
+        return {};
+    QJsonObject order = m_orders.at(index).toObject();
+    QJsonArray team = order.value(QLatin1String("team")).toArray();
+    qsizetype place = -1;
+    if (member.isDouble()) {
+        const double wanted = member.toDouble();
+        if (wanted == double(member.toInteger()) && wanted >= 0 && wanted < double(team.size()))
+            place = member.toInteger();
+    } else {
+        for (qsizetype i = 0; i < team.size() && place < 0; ++i) {
+            if (team.at(i)[QLatin1String("displayName")].toString() == member.toString())
+                place = i;
+        }
+    }
+    if (place < 0)
+        return {ChangeOutcome::MemberNotFound, order};
+    QJsonObject entry = team.at(place).toObject();
+    entry.insert(QStringLiteral("presence"), presence);
+    team.replace(place, entry);
+    order.insert(QStringLiteral("team"), team);
+    order.insert(QStringLiteral("updatedAt"), nowIso());
+    m_orders.replace(index, order);
+    return {ChangeOutcome::Changed, order};
+}
+
+QJsonObject OrderBook::moved(QJsonObject order, const QString &status, const QString &label) const {
+    const Step *step = stepOf(status);
     const QString now = nowIso();
-    const QString label = QString::fromLatin1(step.label);
-    order.insert(QStringLiteral("status"), *next);
+    order.insert(QStringLiteral("status"), status);
     order.insert(QStringLiteral("statusLabel"), label);
     order.insert(QStringLiteral("updatedAt"), now);
     // Progress only grows: a demo that set it by hand keeps its value.
-    order.insert(QStringLiteral("progressPercent"),
-                 std::max(order.value(QLatin1String("progressPercent")).toInt(), step.progressPercent));
+    if (step) {
+        order.insert(QStringLiteral("progressPercent"),
+                     std::max(order.value(QLatin1String("progressPercent")).toInt(), step->progressPercent));
+    }
 
     QJsonArray timeline = order.value(QLatin1String("timeline")).toArray();
     for (qsizetype i = 0; i < timeline.size(); ++i) {
@@ -143,22 +222,23 @@ OrderBook::Advance OrderBook::advance(const QString &orderId) {
         entry.insert(QStringLiteral("current"), false);
         timeline.replace(i, entry);
     }
-    timeline.append(QJsonObject{{QStringLiteral("status"), *next},
+    timeline.append(QJsonObject{{QStringLiteral("status"), status},
                                 {QStringLiteral("statusLabel"), label},
                                 {QStringLiteral("at"), now},
                                 {QStringLiteral("current"), true}});
     order.insert(QStringLiteral("timeline"), timeline);
 
-    if (*next == QLatin1String("TEAM_READY") && order.value(QLatin1String("team")).toArray().isEmpty()) {
+    if (status == QLatin1String("TEAM_READY") && order.value(QLatin1String("team")).toArray().isEmpty()) {
         order.insert(QStringLiteral("team"), assignDemoTeam(order));
         order.insert(QStringLiteral("teamChatWritable"), true);
         order.insert(QStringLiteral("teamChatReadOnlyReason"), QJsonValue::Null);
     }
     const QJsonValue startedAt = order.value(QLatin1String("startedAt"));
-    if (*next == QLatin1String("IN_PROGRESS") && (startedAt.isNull() || startedAt.isUndefined()))
+    if (status == QLatin1String("IN_PROGRESS") && (startedAt.isNull() || startedAt.isUndefined()))
         order.insert(QStringLiteral("startedAt"), now);
-    if (*next == QLatin1String("COMPLETED")) {
+    if (status == QLatin1String("COMPLETED")) {
         order.insert(QStringLiteral("completedAt"), now);
+        order.insert(QStringLiteral("progressPercent"), 100);
         QJsonArray team = order.value(QLatin1String("team")).toArray();
         for (qsizetype i = 0; i < team.size(); ++i) {
             QJsonObject member = team.at(i).toObject();
@@ -168,9 +248,7 @@ OrderBook::Advance OrderBook::advance(const QString &orderId) {
         order.insert(QStringLiteral("team"), team);
         order.insert(QStringLiteral("voiceAvailable"), false);
     }
-
-    m_orders.replace(index, order);
-    return {AdvanceOutcome::Advanced, order};
+    return order;
 }
 
 } // namespace quolm::devserver

@@ -49,15 +49,37 @@ public:
     // cannot advance.
     Advance advance(const QString &orderId);
 
+    enum class ChangeOutcome { Changed, NotFound, MemberNotFound };
+    struct Change {
+        ChangeOutcome outcome = ChangeOutcome::NotFound;
+        QJsonObject order;
+    };
+    // Puts the order in any status, known code or not, with the same
+    // timeline, label and timestamps an advance brings. label overrides the
+    // English label of a known code; an unknown code without one keeps the
+    // code as its label.
+    Change setStatus(const QString &orderId, const QString &status, const QString &label = {});
+    // Touches the order's "updatedAt" only, for a change that lives outside
+    // the order record (a customer's dispute).
+    Change touch(const QString &orderId);
+    // Sets the presence of one team member, found by display name or, when
+    // member is a number, by its place in the team.
+    Change setPresence(const QString &orderId, const QJsonValue &member, const QString &presence);
+
     // The status after status on the demo progression; nullopt at its end
     // and for statuses off it.
     static std::optional<QString> nextStatus(const QString &status);
+    // The English label of a status code; empty for a code the service does
+    // not know.
+    static QString labelOf(const QString &status);
+    // The time now as the records write it, from the book's clock.
+    QString nowIso() const;
     // The path form of an order id: a string as it is, a number in digits.
     static QString idText(const QJsonValue &id);
 
 private:
     qsizetype indexOf(const QString &orderId) const;
-    QString nowIso() const;
+    QJsonObject moved(QJsonObject order, const QString &status, const QString &label) const;
 
     const Clock *m_clock;
     QString m_owner;

@@ -17,9 +17,10 @@ void OrderRoutes::registerRoutes(QHttpServer &server) {
     server.route(QStringLiteral("/api/v1/client/orders"), Method::Get,
                  guarded([this](const QHttpServerRequest &request) { return list(request); }));
     server.route(QStringLiteral("/api/v1/client/orders/<arg>"), Method::Get,
-                 [this](const QString &orderId, const QHttpServerRequest &request) {
-                     return guarded([this, orderId](const QHttpServerRequest &inner) {
-                         return one(orderId, inner);
+                 [this](const QString &, const QHttpServerRequest &request) {
+                     // The id is the path's segment, percent-decoded once.
+                     return guarded([this](const QHttpServerRequest &inner) {
+                         return one(pathSegment(inner, 4), inner);
                      })(request);
                  });
 }

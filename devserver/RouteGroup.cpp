@@ -1,5 +1,7 @@
 #include "RouteGroup.h"
 
+#include "FaultPlan.h"
+
 #include <QHttpServerRequest>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -30,8 +32,21 @@ std::optional<QJsonObject> RouteGroup::jsonObjectBody(const QHttpServerRequest &
     return document.object();
 }
 
-QHttpServerResponse RouteGroup::invokeGuarded(const Handler &handler, const QHttpServerRequest &request) {
+QString RouteGroup::pathSegment(const QHttpServerRequest &request, int index) {
+    const QByteArray path = request.url().path(QUrl::FullyEncoded).toLatin1();
+    const QList<QByteArray> segments = path.mid(path.startsWith('/') ? 1 : 0).split('/');
+    if (index < 0 || index >= segments.size())
+        return {};
+    return QUrl::fromPercentEncoding(segments.at(index));
+}
+
+QHttpServerResponse RouteGroup::invokeGuarded(FaultPlan *faults, const Handler &handler,
+                                              const QHttpServerRequest &request) {
     try {
+        if (faults) {
+            if (std::optional<QHttpServerResponse> failed = faults->intercept(request))
+                return std::move(*failed);
+        }
         return handler(request);
     } catch (const std::exception &fault) {
         qWarning().noquote() << "quolm-devserver:" << request.url().path() << "failed:" << fault.what();

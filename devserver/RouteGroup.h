@@ -14,6 +14,8 @@ QT_END_NAMESPACE
 
 namespace quolm::devserver {
 
+class FaultPlan;
+
 // One area of the stand-in services (health, the /dev/ controls, and later
 // accounts, orders, realtime, captions, updates). DevServer keeps one object
 // per area and lets each register its own routes, so a new area is a new
@@ -27,6 +29,10 @@ public:
     virtual ~RouteGroup();
     virtual void registerRoutes(QHttpServer &server) = 0;
 
+    // The failures a test asked for; every guarded handler consults them
+    // before it runs. Set before registerRoutes.
+    void setFaults(FaultPlan *faults) { m_faults = faults; }
+
     static QHttpServerResponse json(const QJsonObject &body, StatusCode status = StatusCode::Ok);
 
     // {"error": code} plus a "message" for whoever is reading the answer by hand.
@@ -35,17 +41,26 @@ public:
     // The request body as a JSON object; nullopt when it is anything else.
     static std::optional<QJsonObject> jsonObjectBody(const QHttpServerRequest &request);
 
+    // Segment index (0 = the first after the leading "/") of the request's
+    // path, percent-decoded once. (The router matches the decoded path, so an
+    // id holding "/" does not reach a route at all.)
+    static QString pathSegment(const QHttpServerRequest &request, int index);
+
 protected:
     // Wraps a handler so nothing it throws reaches the Qt event loop: a fault
-    // turns into a 500 answer the client under test can see and report.
-    static auto guarded(Handler handler) {
-        return [handler = std::move(handler)](const QHttpServerRequest &request) {
-            return invokeGuarded(handler, request);
+    // turns into a 500 answer the client under test can see and report. A
+    // failure planned through /dev/faults answers in its place.
+    auto guarded(Handler handler) const {
+        return [faults = m_faults, handler = std::move(handler)](const QHttpServerRequest &request) {
+            return invokeGuarded(faults, handler, request);
         };
     }
 
 private:
-    static QHttpServerResponse invokeGuarded(const Handler &handler, const QHttpServerRequest &request);
+    static QHttpServerResponse invokeGuarded(FaultPlan *faults, const Handler &handler,
+                                             const QHttpServerRequest &request);
+
+    FaultPlan *m_faults = nullptr;
 };
 
 } // namespace quolm::devserver

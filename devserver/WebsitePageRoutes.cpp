@@ -45,6 +45,19 @@ void WebsitePageRoutes::registerRoutes(QHttpServer &server) {
                          return response;
                      }));
     }
+    // An order's own lobby, where the voice access answer sends a browser.
+    server.route(
+        QStringLiteral("/voice-lobby/<arg>"), QHttpServerRequest::Method::Get,
+        [this](const QString &, const QHttpServerRequest &request) {
+            return guarded([](const QHttpServerRequest &inner) {
+                const QString orderId = pathSegment(inner, 1);
+                return QHttpServerResponse(
+                    QByteArrayLiteral("text/html; charset=utf-8"),
+                    page(QStringLiteral("Voice lobby"),
+                         QStringLiteral("Voice lobby of order %1: your team's voice room opens here.")
+                             .arg(orderId)));
+            })(request);
+        });
 }
 
 } // namespace quolm::devserver

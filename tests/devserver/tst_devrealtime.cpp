@@ -1,6 +1,7 @@
 #include "DemoData.h"
 #include "DevServer.h"
 #include "DevServerHarness.h"
+#include "OrderBook.h"
 #include "PasswordHash.h"
 #include "RealtimeHub.h"
 #include "support/ManualClock.h"
@@ -565,21 +566,76 @@ void TstDevRealtime::demoFixtureServesRealisticOrders() {
         call("GET", QStringLiteral("/api/v1/client/orders"), token).json()["items"].toArray();
     QVERIFY(items.size() >= 3);
 
-    const QStringList statuses{"PENDING",     "CONTACT_PENDING",       "DISPATCHING", "TEAM_READY",
-                               "IN_PROGRESS", "TARGET_REACHED",        "COMPLETED",   "ISSUE",
-                               "AFTER_SALES", "AWAITING_CONFIRMATION", "CANCELLED",   "REFUNDED"};
+    // Every status code the service knows, each on one order, and one code
+    // it does not know, which carries its own label.
+    QStringList statuses{"PENDING",
+                         "CONTACT_PENDING",
+                         "DISPATCHING",
+                         "TEAM_READY",
+                         "IN_PROGRESS",
+                         "TARGET_REACHED",
+                         "AWAITING_CONFIRMATION",
+                         "COMPLETED",
+                         "ISSUE",
+                         "AFTER_SALES",
+                         "CANCELLED",
+                         "REFUNDED",
+                         "EXCEPTION"};
+    int unknownCodes = 0;
     bool someoneCanAdvance = false;
+    QSet<int> teamSizes;
+    QSet<QString> presences;
+    bool emptyWritableTeam = false;
+    QStringList hourly;
     for (const QJsonValue &order : items) {
-        QVERIFY2(statuses.contains(order["status"].toString()), qPrintable(order["status"].toString()));
+        const QString status = order["status"].toString();
+        if (!statuses.removeOne(status)) {
+            ++unknownCodes;
+            QVERIFY2(!order["statusLabel"].toString().isEmpty(), qPrintable(status));
+        }
         for (const char *field :
              {"id", "wooOrderId", "packageName", "statusLabel", "createdAt", "updatedAt", "progressPercent",
-              "total", "currency", "requiredWorkers", "team", "timeline"})
+              "total", "currency", "requiredWorkers", "team", "timeline", "voiceAvailable",
+              "supportAvailable", "teamChatWritable", "serviceDetails"})
             QVERIFY2(!order[QLatin1String(field)].isUndefined(), field);
         const int workers = order["requiredWorkers"].toInt();
-        QVERIFY(workers >= 1 && workers <= 3);
-        someoneCanAdvance = someoneCanAdvance || order["status"] != QJsonValue("COMPLETED");
+        QVERIFY(workers >= 0 && workers <= 4);
+        teamSizes.insert(workers);
+        const QJsonArray timeline = order["timeline"].toArray();
+        QCOMPARE(std::count_if(timeline.begin(), timeline.end(),
+                               [](const QJsonValue &entry) { return entry["current"].toBool(); }),
+                 1);
+        QCOMPARE(timeline.first()["status"].toString(), QStringLiteral("ORDER_CONFIRMED"));
+        for (const QJsonValue &member : order["team"].toArray())
+            presences.insert(member["presence"].toString());
+        emptyWritableTeam =
+            emptyWritableTeam || (order["team"].toArray().isEmpty() && order["teamChatWritable"].toBool());
+        for (const QJsonValue &item : order["serviceDetails"]["items"].toArray())
+            hourly.append(
+                QStringLiteral("%1 %2").arg(item["billingUnit"].toString()).arg(item["quantity"].toInt()));
+        someoneCanAdvance = someoneCanAdvance || OrderBook::nextStatus(status).has_value();
     }
+    QVERIFY2(statuses.isEmpty(), qPrintable(statuses.join(QLatin1Char(','))));
+    QCOMPARE(unknownCodes, 1);
     QVERIFY(someoneCanAdvance);
+    QVERIFY(teamSizes.contains(0) && teamSizes.contains(4));
+    QVERIFY(presences.contains(QStringLiteral("online")) && presences.size() > 2);
+    QVERIFY(emptyWritableTeam);
+    QVERIFY(hourly.contains(QStringLiteral("person_hour 1")) &&
+            hourly.contains(QStringLiteral("person_hour 2")) && hourly.contains(QStringLiteral("order 2")));
+
+    // The order awaiting confirmation has two completions of two screenshots.
+    for (const QJsonValue &order : items) {
+        if (order["status"] != QJsonValue("AWAITING_CONFIRMATION"))
+            continue;
+        const QJsonArray completions =
+            call("GET", QStringLiteral("/api/v1/worker/orders/") + OrderBook::idText(order["id"]), token)
+                .json()["completions"]
+                .toArray();
+        QCOMPARE(completions.size(), 2);
+        for (const QJsonValue &completion : completions)
+            QCOMPARE(completion["evidenceIds"].toArray().size(), 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstDevRealtime)
