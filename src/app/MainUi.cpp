@@ -7,7 +7,13 @@
 #include "ui/core/SessionStore.h"
 #include "ui/i18n/CurrentLanguage.h"
 #include "ui/net/CoreApi.h"
+#include "ui/orders/IssueReport.h"
+#include "ui/orders/OrderDetailView.h"
 #include "ui/orders/OrderStore.h"
+#include "ui/orders/OrdersView.h"
+#include "ui/orders/OrdersViewState.h"
+#include "ui/orders/SelectedOrderPoller.h"
+#include "ui/orders/VoiceInBrowser.h"
 #include "ui/session/SessionManager.h"
 #include "ui/session/SessionRefreshTokenStore.h"
 #include "ui/session/VaultRefreshTokenStore.h"
@@ -23,6 +29,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace quolm::app {
@@ -59,6 +66,11 @@ MainUi::MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup set
     , m_busy(std::make_unique<ui::BusyState>())
     , m_settings(std::make_unique<ui::DeviceSettings>(*m_preferences, bridge, *m_language))
     , m_orders(std::make_unique<ui::OrderStore>(*m_api))
+    , m_ordersState(std::make_unique<ui::OrdersViewState>())
+    , m_issueReport(std::make_unique<ui::IssueReport>(*m_api, *m_ordersState, m_language->translator()))
+    , m_poller(std::make_unique<ui::SelectedOrderPoller>(*m_orders, clock))
+    , m_voiceInBrowser(std::make_unique<ui::VoiceInBrowser>(*m_api, bridge))
+    , m_alert([this](const QString &text) { QMessageBox::warning(this, windowTitle(), text); })
     // Inside the Host the settings view drives the Host's updater.
     , m_hostUpdater(!setup.updater && bridge.insideHost() ? std::make_unique<ui::HostUpdater>(bridge)
                                                           : nullptr)
@@ -100,6 +112,7 @@ void MainUi::installViews(ui::HostBridge &bridge, Updater *updater) {
                 [this] { m_shell->switchView(ui::ShellView::Voice); });
         return view;
     });
+    m_shell->setViewFactory(ui::ShellView::Orders, [this]() -> QWidget * { return makeOrdersView(); });
     m_shell->setViewFactory(ui::ShellView::Profile, [this]() -> QWidget * {
         auto *view = new ui::SignedInPage(*m_language);
         view->setUser(m_shell->signIn().user());
@@ -109,7 +122,63 @@ void MainUi::installViews(ui::HostBridge &bridge, Updater *updater) {
     });
 }
 
+QWidget *MainUi::makeOrdersView() {
+    auto *view = new ui::OrdersView(*m_orders, *m_ordersState, *m_language);
+    // Unread counts come with the conversations; until then there are none.
+    view->setUnreadCounter([](const QString &) { return 0; });
+    ui::OrderDetailView &detail = view->detail();
+    detail.setUnreadCounter([](const QString &, const QString &) { return 0; });
+    // Desktop voice joins with the voice rooms; until then it is not ready.
+    detail.setVoiceState(false, {});
+    connect(view, &ui::OrdersView::refreshRequested, m_orders.get(),
+            [this] { runDetached(m_orders->loadAll()); });
+    connect(&detail, &ui::OrderDetailView::openConversationRequested, this, &MainUi::openConversation);
+    connect(&detail, &ui::OrderDetailView::switchChannelRequested, this,
+            [this](const QString &channel) { m_chatChannel = channel; });
+    connect(&detail, &ui::OrderDetailView::voiceInBrowserRequested, this,
+            [this](const ui::ClientOrder &order) { openVoiceInBrowser(order.id); });
+    connect(&detail, &ui::OrderDetailView::issueSendRequested, this,
+            [this] { runDetached(m_issueReport->send(m_orders->selectedOrder())); });
+    return view;
+}
+
+void MainUi::openConversation(const QString &orderId, const QString &channel) {
+    m_orders->selectOrder(orderId);
+    m_chatChannel = channel;
+    m_shell->switchView(ui::ShellView::Messages);
+}
+
+void MainUi::openVoiceInBrowser(const QString &orderId) {
+    runDetached([](QPointer<MainUi> self, QString id) -> QCoro::Task<> {
+        auto opening = self->m_voiceInBrowser->open(id);
+        const std::optional<QString> error = co_await std::move(opening);
+        if (self && error)
+            self->m_alert(self->m_language->translate(QStringLiteral("voice.openFailed"),
+                                                      {{QStringLiteral("error"), *error}}));
+    }(QPointer<MainUi>(this), orderId));
+}
+
 void MainUi::wireStores() {
+    connect(m_shell.get(), &ui::AppShell::accountContextReset, m_ordersState.get(),
+            &ui::OrdersViewState::reset);
+    // Another order (or none): the problem report starts over.
+    connect(m_orders.get(), &ui::OrderStore::changed, m_ordersState.get(), [this] {
+        if (m_orders->selectedOrderId() == m_lastSelectedOrder)
+            return;
+        m_lastSelectedOrder = m_orders->selectedOrderId();
+        m_ordersState->resetIssue();
+    });
+    m_issueReport->setAfterSent(
+        {}, [this](const QString &orderId, const QString &channel) { openConversation(orderId, channel); });
+    connect(m_shell.get(), &ui::AppShell::signedInWorkStarted, m_poller.get(),
+            [this] { m_poller->setSignedIn(true); });
+    connect(m_shell.get(), &ui::AppShell::signedInWorkEnded, m_poller.get(),
+            [this] { m_poller->setSignedIn(false); });
+    connect(m_shell.get(), &ui::AppShell::viewChanged, m_poller.get(), [this](ui::ShellView view) {
+        m_poller->setOrderViewShown(view == ui::ShellView::Orders || view == ui::ShellView::Messages);
+    });
+    connect(m_ordersState.get(), &ui::OrdersViewState::issueSendingChanged, m_busy.get(),
+            [this] { m_busy->setServiceBusy(m_orders->inService() || m_ordersState->issueSending()); });
     connect(m_shell.get(), &ui::AppShell::accountContextReset, m_orders.get(), &ui::OrderStore::resetOrders);
     connect(m_shell.get(), &ui::AppShell::accountContextReset, m_settings.get(),
             &ui::DeviceSettings::clearTestMessage);
@@ -128,7 +197,7 @@ void MainUi::wireStores() {
                 m_shell->setDisplayName(user.value(QLatin1String("displayName")).toString());
             });
     connect(m_orders.get(), &ui::OrderStore::changed, m_busy.get(),
-            [this] { m_busy->setServiceBusy(m_orders->inService()); });
+            [this] { m_busy->setServiceBusy(m_orders->inService() || m_ordersState->issueSending()); });
 
     ui::LiveEventDispatcher &events = m_shell->liveEvents();
     connect(&events, &ui::LiveEventDispatcher::ordersReloadNeeded, m_orders.get(),

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace quolm {
 class Clock;
@@ -21,6 +23,10 @@ class CurrentLanguage;
 class DeviceSettings;
 class HostBridge;
 class OrderStore;
+class OrdersViewState;
+class IssueReport;
+class SelectedOrderPoller;
+class VoiceInBrowser;
 class Preferences;
 class RefreshTokenStore;
 class SessionManager;
@@ -61,6 +67,13 @@ public:
 
     ui::AppShell &shell() const { return *m_shell; }
     ui::OrderStore &orders() const { return *m_orders; }
+    ui::OrdersViewState &ordersState() const { return *m_ordersState; }
+    ui::SelectedOrderPoller &orderPoller() const { return *m_poller; }
+    ui::VoiceInBrowser &voiceInBrowser() const { return *m_voiceInBrowser; }
+    // The chat channel the order conversations show: "team" or "support".
+    const QString &chatChannel() const { return m_chatChannel; }
+    // How a blocking alert is shown; tests answer it without a dialog.
+    void setAlert(std::function<void(const QString &text)> alert) { m_alert = std::move(alert); }
     ui::DeviceSettings &settings() const { return *m_settings; }
     ui::BusyState &busy() const { return *m_busy; }
     ui::CurrentLanguage &language() const { return *m_language; }
@@ -70,6 +83,11 @@ private:
     void installViews(ui::HostBridge &bridge, Updater *updater);
     void wireStores();
     bool confirmSignOut();
+    QWidget *makeOrdersView();
+    // Selects the order, shows its conversation in that channel in the
+    // messages view.
+    void openConversation(const QString &orderId, const QString &channel);
+    void openVoiceInBrowser(const QString &orderId);
 
     // Each part is built from those declared above it and goes before them:
     // members are destroyed in the reverse order of their declaration. Only
@@ -85,6 +103,13 @@ private:
     std::unique_ptr<ui::BusyState> m_busy;
     std::unique_ptr<ui::DeviceSettings> m_settings;
     std::unique_ptr<ui::OrderStore> m_orders;
+    std::unique_ptr<ui::OrdersViewState> m_ordersState;
+    std::unique_ptr<ui::IssueReport> m_issueReport;
+    std::unique_ptr<ui::SelectedOrderPoller> m_poller;
+    std::unique_ptr<ui::VoiceInBrowser> m_voiceInBrowser;
+    std::optional<QString> m_lastSelectedOrder;
+    QString m_chatChannel = QStringLiteral("team");
+    std::function<void(const QString &)> m_alert;
     // The Host's updater, driven by the settings view; none when the setup
     // names an updater or the UI layer runs alone.
     std::unique_ptr<Updater> m_hostUpdater;

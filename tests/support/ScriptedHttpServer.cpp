@@ -87,7 +87,6 @@ void ScriptedHttpServer::readRequest(QTcpSocket *socket) {
         return;
 
     const QList<QByteArray> lines = pending->left(headEnd).split('\n');
-    m_pending.erase(pending);
     Request request;
     const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
     request.method = requestLine.value(0);
@@ -97,6 +96,12 @@ void ScriptedHttpServer::readRequest(QTcpSocket *socket) {
         if (colon > 0)
             request.headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
     }
+    // A body with a declared length is read whole before the answer.
+    const qsizetype bodyLength = request.header("Content-Length").value_or("0").toLongLong();
+    if (pending->size() < headEnd + 4 + bodyLength)
+        return;
+    request.body = pending->mid(headEnd + 4, bodyLength);
+    m_pending.erase(pending);
     m_requests.append(request);
 
     Answer scripted;

@@ -64,6 +64,8 @@ public:
         QByteArray method;
         QByteArray target; // as sent: path and query
         HeaderList headers;
+        // The body, when the request declared its length.
+        QByteArray body;
 
         QString path() const;
         QUrlQuery query() const;

@@ -29,6 +29,7 @@ constexpr const char *firstViewSheets[] = {
 constexpr const char *signedInSheets[] = {
     ":/quolm/theme/shell.qss",
     ":/quolm/theme/settings.qss",
+    ":/quolm/theme/orders.qss",
 };
 
 double currentRoot = 0;
