@@ -116,6 +116,9 @@ CompletionReview::CompletionReview(CoreApi &api, ChangeHandler changed, QWidget 
     connect(m_confirm, &QPushButton::clicked, this, &CompletionReview::confirmCompletion);
     connect(m_disputeToggle, &QPushButton::clicked, this, &CompletionReview::toggleDisputeForm);
 
+    // Hidden by its own choice, so showing the detail around it does not
+    // show it before a record is here.
+    setVisible(false);
     applyTexts();
     render();
 }

@@ -66,10 +66,9 @@ void EvidenceThumbnail::paintEvent(QPaintEvent *) {
     QPainterPath outline;
     outline.addRoundedRect(frame, cornerRadius, cornerRadius);
     if (!loaded()) {
-        painter.fillPath(outline, palette().color(QPalette::Base));
-        painter.setPen(palette().color(QPalette::Mid));
-        painter.drawPath(outline);
-        painter.setPen(palette().color(QPalette::PlaceholderText));
+        // The style sheet's background and text colours of the thumbnail.
+        painter.fillPath(outline, palette().color(QPalette::Button));
+        painter.setPen(palette().color(QPalette::ButtonText));
         painter.drawText(rect(), Qt::AlignCenter, placeholderText());
         return;
     }

@@ -1,3 +1,4 @@
+#include "async/SleepFor.h"
 #include "ui/core/SessionStore.h"
 #include "ui/net/ClientConfig.h"
 #include "ui/net/CoreApi.h"
@@ -5,6 +6,7 @@
 #include "ui/orders/BoundedTextEdit.h"
 #include "ui/orders/CompletionReview.h"
 #include "ui/orders/CompletionReviewText.h"
+#include "ui/orders/DecisionRequestIds.h"
 #include "ui/orders/EvidenceThumbnail.h"
 #include "ui/orders/ScreenshotViewer.h"
 
@@ -178,6 +180,7 @@ private Q_SLOTS:
         m_api = CoreApi::create(config, m_store);
         m_api->setTokenProvider([] { return token(); });
         m_reloads = 0;
+        m_onReload = nullptr;
         m_questions.clear();
         m_accept = true;
         // Inside a window that is never shown: the panel shows and hides
@@ -207,6 +210,9 @@ private Q_SLOTS:
     }
     void otherStatusesMakeNoRequest() {
         QFETCH(QString, status);
+        // The detail around it is on screen; the panel waits for a record.
+        m_window->show();
+        QVERIFY(!m_panel->isVisible());
         m_server->route(orderPath("o-1"), [](const auto &) {
             return CompletionServer::Reply{200, recordBody({{"e-1"}})};
         });
@@ -222,7 +228,7 @@ private Q_SLOTS:
         QVERIFY(loaded.wait());
         QCOMPARE(m_server->requestsTo(orderPath("o-1")).size(), 0);
         QCOMPARE(m_server->received.size(), 1);
-        QVERIFY(!m_panel->isHidden());
+        QVERIFY(m_panel->isVisible());
     }
 
     void showsOneThumbnailPerScreenshotInOrder() {
@@ -376,6 +382,31 @@ private Q_SLOTS:
         QCOMPARE(m_reloads, 1);
         QVERIFY(!m_panel->record());
         QVERIFY(m_panel->isHidden());
+    }
+
+    void decisionIdsFollowTheirPair() {
+        DecisionRequestIds ids;
+        const QString dispute = ids.idFor(DecisionRequestIds::dispute, QStringLiteral("a"));
+        QCOMPARE(ids.idFor(DecisionRequestIds::dispute, QStringLiteral("a")), dispute);
+        QVERIFY(ids.idFor(DecisionRequestIds::dispute, QStringLiteral("a ")) != dispute);
+        // A confirmation carries no reason: whatever one is passed, it is one submission.
+        const QString confirm = ids.idFor(DecisionRequestIds::confirm, QString());
+        QCOMPARE(ids.idFor(DecisionRequestIds::confirm, QStringLiteral("typed")), confirm);
+        QVERIFY(confirm != dispute);
+        ids.forget(DecisionRequestIds::dispute, QStringLiteral("a"));
+        QVERIFY(ids.idFor(DecisionRequestIds::dispute, QStringLiteral("a")) != dispute);
+        QCOMPARE(ids.idFor(DecisionRequestIds::confirm, QString()), confirm);
+    }
+
+    void panelGoneDuringTheReloadIsLeftAlone() {
+        QVERIFY(loadOrder(QStringLiteral("o-1")));
+        m_server->route(decisionPath("o-1"), [](const auto &) { return CompletionServer::Reply{200, "{}"}; });
+        // The reload rebuilds the detail: the panel goes while it runs.
+        m_onReload = [this] { m_panel.reset(); };
+        QPointer<QWidget> panel(m_panel.get());
+        m_panel->findChild<QPushButton *>("completionReviewConfirm")->click();
+        QTRY_VERIFY(!panel);
+        QTRY_COMPARE(m_reloads, 1);
     }
 
     void bodyThatIsNotAnObjectFails_data() {
@@ -564,8 +595,11 @@ private Q_SLOTS:
 
 private:
     QCoro::Task<> reload() {
+        // A real reload waits for the network before the list changes.
+        co_await sleepFor(std::chrono::milliseconds(1));
+        if (m_onReload)
+            m_onReload();
         ++m_reloads;
-        co_return;
     }
 
     bool loadOrder(const QString &orderId) {
@@ -591,6 +625,7 @@ private:
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<CompletionReview> m_panel;
     int m_reloads = 0;
+    std::function<void()> m_onReload;
     QStringList m_questions;
     bool m_accept = true;
 };
