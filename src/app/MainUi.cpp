@@ -7,6 +7,7 @@
 #include "ui/core/SessionStore.h"
 #include "ui/i18n/CurrentLanguage.h"
 #include "ui/net/CoreApi.h"
+#include "ui/orders/CompletionReview.h"
 #include "ui/orders/IssueReport.h"
 #include "ui/orders/OrderDetailView.h"
 #include "ui/orders/OrderStore.h"
@@ -130,6 +131,20 @@ QWidget *MainUi::makeOrdersView() {
     detail.setUnreadCounter([](const QString &, const QString &) { return 0; });
     // Desktop voice joins with the voice rooms; until then it is not ready.
     detail.setVoiceState(false, {});
+    // The completion review follows the selected order and, after a
+    // decision, waits for the order list to reload.
+    auto *review = new ui::CompletionReview(*m_api, [orders = m_orders.get()] { return orders->loadAll(); });
+    if (m_confirmCompletion)
+        review->setConfirmAsker(m_confirmCompletion);
+    review->setLanguage(m_language->code());
+    connect(m_language.get(), &ui::CurrentLanguage::changed, review, &ui::CompletionReview::setLanguage);
+    const auto followSelection = [this, review] {
+        const std::optional<ui::ClientOrder> order = m_orders->selectedOrder();
+        review->setOrder(order ? order->id : QString(), order ? order->statusCode() : QString());
+    };
+    connect(m_orders.get(), &ui::OrderStore::changed, review, followSelection);
+    followSelection();
+    detail.setCompletionPanel(review);
     connect(view, &ui::OrdersView::refreshRequested, m_orders.get(),
             [this] { runDetached(m_orders->loadAll()); });
     connect(&detail, &ui::OrderDetailView::openConversationRequested, this, &MainUi::openConversation);

@@ -74,6 +74,11 @@ public:
     const QString &chatChannel() const { return m_chatChannel; }
     // How a blocking alert is shown; tests answer it without a dialog.
     void setAlert(std::function<void(const QString &text)> alert) { m_alert = std::move(alert); }
+    // How the completion of a service is confirmed; tests answer without a
+    // dialog. None asks with a dialog.
+    void setCompletionConfirmation(std::function<bool(QWidget *, const QString &)> confirm) {
+        m_confirmCompletion = std::move(confirm);
+    }
     ui::DeviceSettings &settings() const { return *m_settings; }
     ui::BusyState &busy() const { return *m_busy; }
     ui::CurrentLanguage &language() const { return *m_language; }
@@ -110,6 +115,7 @@ private:
     std::optional<QString> m_lastSelectedOrder;
     QString m_chatChannel = QStringLiteral("team");
     std::function<void(const QString &)> m_alert;
+    std::function<bool(QWidget *, const QString &)> m_confirmCompletion;
     // The Host's updater, driven by the settings view; none when the setup
     // names an updater or the UI layer runs alone.
     std::unique_ptr<Updater> m_hostUpdater;

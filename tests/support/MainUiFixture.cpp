@@ -52,6 +52,9 @@ void MainUiFixture::startUi() {
     m_ui->show();
     m_ui->start();
     shell().signIn().setSignOutConfirmation([] { return true; });
+    // Questions and alerts are answered without a dialog.
+    m_ui->setCompletionConfirmation([](QWidget *, const QString &) { return true; });
+    m_ui->setAlert([this](const QString &text) { m_alerts.append(text); });
     // Reconnections follow at once instead of after whole seconds.
     shell().liveUpdates().setRetryWait([](std::chrono::milliseconds, quolm::AbortSignal signal) {
         return quolm::sleepFor(std::chrono::milliseconds(10), std::move(signal));

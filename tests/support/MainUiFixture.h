@@ -5,6 +5,7 @@
 #include "ui/core/SessionStore.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -59,6 +60,8 @@ public:
     DevServerHarness &services() { return m_services; }
     ManualClock &clock() { return m_clock; }
     QString preferencesPath() const;
+    // The alerts the UI raised, in order.
+    const QStringList &alerts() const { return m_alerts; }
 
 private:
     DevServerHarness m_services;
@@ -68,6 +71,7 @@ private:
     ui::SessionStore m_sessionStore;
     std::unique_ptr<ui::HostBridge> m_bridge;
     std::unique_ptr<app::MainUi> m_ui;
+    QStringList m_alerts;
 };
 
 } // namespace quolm::test

@@ -17,12 +17,14 @@
 #include "ui/signin/SignInScreen.h"
 #include "ui/widgets/CollapsibleSection.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QThread>
@@ -124,6 +126,40 @@ bool ScreenshotTour::run(const QString &language, const QString &textSize, QStri
     QWidget *page = shell.signedInLayout().mainArea()->widget();
     if (!save(*page, QStringLiteral("settings-full")))
         return fail(QStringLiteral("cannot write the full settings screenshot"));
+
+    // The orders: an order in progress, one awaiting confirmation with its
+    // screenshots, and the problem report open, each as the whole page.
+    shell.switchView(ShellView::Orders);
+    ui::OrderStore &orders = window.orders();
+    const auto shootOrder = [&](const QString &id, const QString &name,
+                                const std::function<void()> &prepare) {
+        orders.selectOrder(id);
+        if (prepare)
+            prepare();
+        QWidget *page = shell.signedInLayout().mainArea()->widget();
+        return page && save(*page, name);
+    };
+    if (!shootOrder(QStringLiteral("so_20418"), QStringLiteral("orders-detail"), {}))
+        return fail(QStringLiteral("cannot write the order detail screenshot"));
+    const auto openScreenshots = [&] {
+        auto *review = shell.signedInLayout().findChild<QWidget *>(QStringLiteral("completionReview"));
+        waitFor([review] { return review && review->isVisible(); });
+        if (auto *disclosure = review ? review->findChild<QAbstractButton *>(
+                                            QStringLiteral("completionReviewScreenshotsToggle"))
+                                      : nullptr)
+            disclosure->click();
+        waitFor([] { return false; }, 500);
+    };
+    if (!shootOrder(QStringLiteral("30406"), QStringLiteral("orders-review"), openScreenshots))
+        return fail(QStringLiteral("cannot write the completion review screenshot"));
+    const auto openReport = [&] {
+        if (auto *report =
+                shell.signedInLayout().findChild<QPushButton *>(QStringLiteral("orderReportIssue")))
+            report->click();
+    };
+    if (!shootOrder(QStringLiteral("so_20418"), QStringLiteral("orders-report"), openReport))
+        return fail(QStringLiteral("cannot write the problem report screenshot"));
+    orders.selectOrder({});
 
     // The connection states: the live socket gone, then the services too.
     shell.switchView(ShellView::Home);

@@ -2,6 +2,7 @@
 
 #include "ui/i18n/Translator.h"
 #include "ui/orders/OrdersViewState.h"
+#include "ui/widgets/BoundedTextEdit.h"
 #include "ui/widgets/TextLabel.h"
 
 #include <QComboBox>
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace quolm::ui {
@@ -31,7 +31,7 @@ IssueComposer::IssueComposer(OrdersViewState &state, QWidget *parent)
     , m_typeLabel(TextLabel::make("issueTypeLabel", "fieldLabel", this))
     , m_type(new QComboBox(this))
     , m_detailsLabel(TextLabel::make("issueDetailsLabel", "fieldLabel", this))
-    , m_details(new QPlainTextEdit(this))
+    , m_details(new BoundedTextEdit(OrdersViewState::maxDetailsLength, this))
     , m_feedback(TextLabel::make("issueFeedback", "alert", this))
     , m_cancel(new QPushButton(this))
     , m_send(new QPushButton(this)) {
@@ -83,19 +83,7 @@ IssueComposer::IssueComposer(OrdersViewState &state, QWidget *parent)
 }
 
 void IssueComposer::onDetailsEdited() {
-    const QString typed = m_details->toPlainText();
-    if (typed.size() > OrdersViewState::maxDetailsLength) {
-        // Typed or pasted past the limit: the text is cut there and the
-        // cursor stays at the end of what fits.
-        QTextCursor cursor = m_details->textCursor();
-        const int position = std::min(cursor.position(), OrdersViewState::maxDetailsLength);
-        m_details->setPlainText(typed.left(OrdersViewState::maxDetailsLength));
-        cursor = m_details->textCursor();
-        cursor.setPosition(position);
-        m_details->setTextCursor(cursor);
-        return;
-    }
-    m_state.setIssueDetails(typed);
+    m_state.setIssueDetails(m_details->toPlainText());
 }
 
 void IssueComposer::render(const Translator &translator) {

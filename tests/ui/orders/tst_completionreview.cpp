@@ -3,12 +3,12 @@
 #include "ui/net/ClientConfig.h"
 #include "ui/net/CoreApi.h"
 #include "ui/net/HttpClient.h"
-#include "ui/orders/BoundedTextEdit.h"
 #include "ui/orders/CompletionReview.h"
 #include "ui/orders/CompletionReviewText.h"
 #include "ui/orders/DecisionRequestIds.h"
 #include "ui/orders/EvidenceThumbnail.h"
 #include "ui/orders/ScreenshotViewer.h"
+#include "ui/widgets/BoundedTextEdit.h"
 
 #include <QAbstractHttpServer>
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "ui/orders/BoundedTextEdit.h"
+#include "ui/widgets/BoundedTextEdit.h"
 
 #include <QMimeData>
 #include <QTextCursor>
