@@ -1,3 +1,4 @@
+#include "OrdersTestRig.h"
 #include "harness/AwaitTask.h"
 #include "support/RoutedApiServer.h"
 #include "ui/core/Preferences.h"
@@ -60,48 +61,23 @@ private:
     QStringList shownIds() const;
     void load(const QJsonArray &orders);
 
-    std::unique_ptr<test::RoutedApiServer> m_server;
-    QTemporaryDir m_dir;
-    SessionStore m_sessionStore;
-    std::unique_ptr<Preferences> m_preferences;
-    std::unique_ptr<CurrentLanguage> m_language;
-    std::unique_ptr<CoreApi> m_api;
-    std::unique_ptr<OrderStore> m_store;
-    std::unique_ptr<OrdersViewState> m_state;
+    std::unique_ptr<test::OrdersTestRig> m_rig;
     std::unique_ptr<OrderListModel> m_model;
 };
 
 void TestOrderListModel::init() {
-    m_server = std::make_unique<test::RoutedApiServer>();
-    QVERIFY(m_server->listen());
-    m_preferences = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("preferences.ini")));
-    m_language = std::make_unique<CurrentLanguage>(*m_preferences);
-    m_language->start();
-    ClientConfig config;
-    config.coreApiBase = m_server->baseUrl().toString();
-    m_api = CoreApi::create(config, m_sessionStore);
-    m_api->setTokenProvider(
-        []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("token"); });
-    m_store = std::make_unique<OrderStore>(*m_api);
-    m_state = std::make_unique<OrdersViewState>();
-    m_model = std::make_unique<OrderListModel>(*m_store, *m_state, *m_language);
+    m_rig = std::make_unique<test::OrdersTestRig>();
+    QVERIFY(m_rig->listening);
+    m_model = std::make_unique<OrderListModel>(*m_rig->store, *m_rig->state, *m_rig->language);
 }
 
 void TestOrderListModel::cleanup() {
     m_model.reset();
-    m_state.reset();
-    m_store.reset();
-    m_api.reset();
-    m_language.reset();
-    m_preferences.reset();
-    m_server.reset();
+    m_rig.reset();
 }
 
 void TestOrderListModel::load(const QJsonArray &orders) {
-    m_server->route(listPath, [orders](const Request &) {
-        return json({{QStringLiteral("items"), orders}});
-    });
-    test::awaitTask(m_store->loadAll());
+    m_rig->load(orders);
 }
 
 QStringList TestOrderListModel::shownIds() const {
@@ -146,10 +122,10 @@ void TestOrderListModel::shownOrders() {
     QFETCH(QString, filter);
     QFETCH(QString, search);
     QFETCH(QStringList, ids);
-    m_language->change(language);
+    m_rig->language->change(language);
     load(demoOrders());
-    m_state->setFilter(filter);
-    m_state->setSearch(search);
+    m_rig->state->setFilter(filter);
+    m_rig->state->setSearch(search);
     QCOMPARE(shownIds(), ids);
 }
 
@@ -160,21 +136,21 @@ void TestOrderListModel::changesKeepRowsInPlace() {
     QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
 
     // One order changes: its row changes, nothing else.
-    m_server->route(listPath + QStringLiteral("/3"), [](const Request &) {
+    m_rig->server->route(listPath + QStringLiteral("/3"), [](const Request &) {
         return json({{QStringLiteral("order"),
                       orderJson(3, QStringLiteral("AFTER_SALES"), QStringLiteral("Placement Matches"))}});
     });
-    test::awaitTask(m_store->refreshOne(QStringLiteral("3")));
+    test::awaitTask(m_rig->store->refreshOne(QStringLiteral("3")));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 2);
     QCOMPARE(reset.count(), 0);
 
     // A new order from a live event: one row inserted at the top.
-    m_server->route(listPath + QStringLiteral("/9"), [](const Request &) {
+    m_rig->server->route(listPath + QStringLiteral("/9"), [](const Request &) {
         return json(
             {{QStringLiteral("order"), orderJson(9, QStringLiteral("PENDING"), QStringLiteral("New"))}});
     });
-    test::awaitTask(m_store->applyOrderEvent({{QStringLiteral("serviceOrderId"), 9}}));
+    test::awaitTask(m_rig->store->applyOrderEvent({{QStringLiteral("serviceOrderId"), 9}}));
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted.at(0).at(1).toInt(), 0);
     QCOMPARE(shownIds(), (QStringList{"9", "1", "2", "3", "4"}));

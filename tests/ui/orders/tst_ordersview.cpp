@@ -1,3 +1,4 @@
+#include "OrdersTestRig.h"
 #include "harness/AwaitTask.h"
 #include "support/RoutedApiServer.h"
 #include "ui/core/Preferences.h"
@@ -86,55 +87,29 @@ private:
     void load(const QJsonArray &orders);
     void show(int id);
 
-    std::unique_ptr<test::RoutedApiServer> m_server;
-    QTemporaryDir m_dir;
-    SessionStore m_sessionStore;
-    std::unique_ptr<Preferences> m_preferences;
-    std::unique_ptr<CurrentLanguage> m_language;
-    std::unique_ptr<CoreApi> m_api;
-    std::unique_ptr<OrderStore> m_store;
-    std::unique_ptr<OrdersViewState> m_state;
+    std::unique_ptr<test::OrdersTestRig> m_rig;
     std::unique_ptr<OrdersView> m_view;
 };
 
 void TestOrdersView::init() {
-    m_server = std::make_unique<test::RoutedApiServer>();
-    QVERIFY(m_server->listen());
-    m_preferences = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("preferences.ini")));
-    m_language = std::make_unique<CurrentLanguage>(*m_preferences);
-    m_language->start();
-    m_language->change(QStringLiteral("en"));
-    ClientConfig config;
-    config.coreApiBase = m_server->baseUrl().toString();
-    m_api = CoreApi::create(config, m_sessionStore);
-    m_api->setTokenProvider(
-        []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("token"); });
-    m_store = std::make_unique<OrderStore>(*m_api);
-    m_state = std::make_unique<OrdersViewState>();
-    m_view = std::make_unique<OrdersView>(*m_store, *m_state, *m_language);
+    m_rig = std::make_unique<test::OrdersTestRig>();
+    QVERIFY(m_rig->listening);
+    m_view = std::make_unique<OrdersView>(*m_rig->store, *m_rig->state, *m_rig->language);
     m_view->resize(900, 1400);
     m_view->show();
 }
 
 void TestOrdersView::cleanup() {
     m_view.reset();
-    m_state.reset();
-    m_store.reset();
-    m_api.reset();
-    m_language.reset();
-    m_preferences.reset();
-    m_server.reset();
+    m_rig.reset();
 }
 
 void TestOrdersView::load(const QJsonArray &orders) {
-    m_server->route(listPath, [orders](const Request &) {
-        return json({{QStringLiteral("items"), orders}});
-    });
-    test::awaitTask(m_store->loadAll());
+    m_rig->load(orders);
 }
 
 void TestOrdersView::show(int id) {
-    m_store->selectOrder(QString::number(id));
+    m_rig->store->selectOrder(QString::number(id));
     QVERIFY(m_view->detail().isVisible());
 }
 
@@ -228,15 +203,15 @@ void TestOrdersView::pollKeepsTypedText() {
     QVERIFY(details && details->isVisible());
     details->setFocus();
     QTest::keyClicks(details, QStringLiteral("The booster left early"));
-    QCOMPARE(m_state->issueDetails(), QStringLiteral("The booster left early"));
+    QCOMPARE(m_rig->state->issueDetails(), QStringLiteral("The booster left early"));
 
     // A poll brings a new copy of the order.
     QJsonObject moved = order(1, QStringLiteral("TARGET_REACHED"));
     moved.insert(QStringLiteral("progressPercent"), 80);
-    m_server->route(listPath + QStringLiteral("/1"), [moved](const Request &) {
+    m_rig->server->route(listPath + QStringLiteral("/1"), [moved](const Request &) {
         return json({{QStringLiteral("order"), moved}});
     });
-    test::awaitTask(m_store->refreshOne(QStringLiteral("1")));
+    test::awaitTask(m_rig->store->refreshOne(QStringLiteral("1")));
     QCOMPARE(shownText(m_view->detail(), "orderStatus"), QStringLiteral("Target reached"));
     QCOMPARE(child<QPlainTextEdit>(m_view->detail(), "issueDetails"), details);
     QCOMPARE(details->toPlainText(), QStringLiteral("The booster left early"));
@@ -247,7 +222,7 @@ void TestOrdersView::pollKeepsTypedText() {
     details->selectAll();
     details->insertPlainText(QString(1200, QLatin1Char('x')));
     QCOMPARE(details->toPlainText().size(), OrdersViewState::maxDetailsLength);
-    QCOMPARE(m_state->issueDetails().size(), OrdersViewState::maxDetailsLength);
+    QCOMPARE(m_rig->state->issueDetails().size(), OrdersViewState::maxDetailsLength);
 }
 
 void TestOrdersView::currencyTheFormatterRejects() {
@@ -260,7 +235,7 @@ void TestOrdersView::currencyTheFormatterRejects() {
 }
 
 void TestOrdersView::chineseRequirements() {
-    m_language->change(QStringLiteral("zh-TW"));
+    m_rig->language->change(QStringLiteral("zh-TW"));
     QJsonObject subject = order(1, QStringLiteral("IN_PROGRESS"));
     subject.insert(QStringLiteral("requiredWorkers"), 0);
     load({subject});
