@@ -49,6 +49,8 @@ private Q_SLOTS:
         QVERIFY2(m_app.start(&error), qPrintable(error));
         m_app.signIn();
         QTRY_VERIFY(!m_app.ui().orders().orders().isEmpty());
+        // Order events travel over the live channel: it is open first.
+        QTRY_COMPARE(m_app.shell().liveStatus(), QStringLiteral("connected"));
         m_app.shell().switchView(ShellView::Orders);
         QTRY_VERIFY(view());
     }
