@@ -82,6 +82,33 @@ private Q_SLOTS:
         QCOMPARE(view()->model().rowCount(), 1);
     }
 
+    void failedLoadsKeepTheListAndShowOffline_data() {
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::newRow("server error") << QJsonObject{{"status", 500}};
+        QTest::newRow("a page that is not JSON") << QJsonObject{{"status", 200}, {"notJson", true}};
+    }
+
+    void failedLoadsKeepTheListAndShowOffline() {
+        QFETCH(QJsonObject, fault);
+        const qsizetype shown = view()->model().rowCount();
+        QVERIFY(shown > 0);
+        QVERIFY(m_app.shell().ordersReachable());
+        fault.insert(QStringLiteral("method"), QStringLiteral("GET"));
+        fault.insert(QStringLiteral("path"), QStringLiteral("/api/v1/client/orders"));
+        QCOMPARE(m_app.services().send("POST", QStringLiteral("/dev/faults"), json(fault)).status, 200);
+
+        auto *refresh = view()->findChild<QPushButton *>(QStringLiteral("ordersRefresh"));
+        refresh->click();
+        QTRY_VERIFY(!m_app.shell().ordersReachable());
+        QTRY_VERIFY(refresh->isEnabled());
+        QCOMPARE(view()->model().rowCount(), shown);
+
+        // The fault was for one request: the next refresh is back online.
+        refresh->click();
+        QTRY_VERIFY(m_app.shell().ordersReachable());
+        QCOMPARE(view()->model().rowCount(), shown);
+    }
+
     void detailFollowsTheOrder() {
         select(QStringLiteral("so_20418"));
         OrderDetailView &detail = view()->detail();
