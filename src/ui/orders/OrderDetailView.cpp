@@ -49,6 +49,17 @@ QWidget *withBadge(QPushButton *button, Badge *badge, QWidget *parent) {
     return holder;
 }
 
+// Two lines of text stacked on the left, a widget at the top right.
+QHBoxLayout *textsBeside(QWidget *upper, QWidget *lower, QWidget *right) {
+    auto *row = new QHBoxLayout;
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(upper);
+    texts->addWidget(lower);
+    row->addLayout(texts, 1);
+    row->addWidget(right, 0, Qt::AlignTop);
+    return row;
+}
+
 QString moment(const LocaleFormat &format, const std::optional<QString> &iso, const QString &none) {
     if (!iso || iso->isEmpty())
         return none;
@@ -99,12 +110,7 @@ OrderDetailView::OrderDetailView(const CurrentLanguage &language, OrdersViewStat
     m_supportUnread->setObjectName(QStringLiteral("orderSupportUnread"));
     m_issue->setVisible(false);
 
-    auto *head = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    titles->addWidget(m_number);
-    titles->addWidget(m_title);
-    head->addLayout(titles, 1);
-    head->addWidget(m_status, 0, Qt::AlignTop);
+    QHBoxLayout *head = textsBeside(m_number, m_title, m_status);
 
     auto *actions = new QHBoxLayout;
     actions->addWidget(m_joinVoice);
@@ -116,12 +122,7 @@ OrderDetailView::OrderDetailView(const CurrentLanguage &language, OrdersViewStat
     progressHead->addWidget(m_progressLabel, 1);
     progressHead->addWidget(m_progressValue);
 
-    auto *nextStep = new QHBoxLayout;
-    auto *nextTexts = new QVBoxLayout;
-    nextTexts->addWidget(m_nextStepLabel);
-    nextTexts->addWidget(m_nextStep);
-    nextStep->addLayout(nextTexts, 1);
-    nextStep->addWidget(m_reportIssue, 0, Qt::AlignTop);
+    QHBoxLayout *nextStep = textsBeside(m_nextStepLabel, m_nextStep, m_reportIssue);
 
     for (int fact = 0; fact < FactCount; ++fact) {
         QLabel *label = TextLabel::make(QStringLiteral("orderFactLabel%1").arg(fact), "fieldLabel", this);
@@ -164,25 +165,22 @@ OrderDetailView::OrderDetailView(const CurrentLanguage &language, OrdersViewStat
     layout->addLayout(clientActions);
 
     connect(m_back, &QPushButton::clicked, this, &OrderDetailView::backRequested);
-    connect(m_joinVoice, &QPushButton::clicked, this, [this] {
-        if (m_order)
-            Q_EMIT joinVoiceRequested(*m_order);
+    // Buttons that act on the order shown; before the first render there is none.
+    const auto onOrder = [this](QPushButton *button, auto act) {
+        connect(button, &QPushButton::clicked, this, [this, act] {
+            if (m_order)
+                act(*m_order);
+        });
+    };
+    const auto joinVoice = [this](const ClientOrder &order) { Q_EMIT joinVoiceRequested(order); };
+    onOrder(m_joinVoice, joinVoice);
+    onOrder(m_enterVoiceRoom, joinVoice);
+    onOrder(m_voiceInBrowser, [this](const ClientOrder &order) { Q_EMIT voiceInBrowserRequested(order); });
+    onOrder(m_messageTeam, [this](const ClientOrder &order) {
+        Q_EMIT openConversationRequested(order.id, QStringLiteral("team"));
     });
-    connect(m_enterVoiceRoom, &QPushButton::clicked, this, [this] {
-        if (m_order)
-            Q_EMIT joinVoiceRequested(*m_order);
-    });
-    connect(m_voiceInBrowser, &QPushButton::clicked, this, [this] {
-        if (m_order)
-            Q_EMIT voiceInBrowserRequested(*m_order);
-    });
-    connect(m_messageTeam, &QPushButton::clicked, this, [this] {
-        if (m_order)
-            Q_EMIT openConversationRequested(m_order->id, QStringLiteral("team"));
-    });
-    connect(m_contactSupport, &QPushButton::clicked, this, [this] {
-        if (m_order)
-            Q_EMIT openConversationRequested(m_order->id, QStringLiteral("support"));
+    onOrder(m_contactSupport, [this](const ClientOrder &order) {
+        Q_EMIT openConversationRequested(order.id, QStringLiteral("support"));
     });
     connect(m_teamChannel, &QPushButton::clicked, this,
             [this] { Q_EMIT switchChannelRequested(QStringLiteral("team")); });
