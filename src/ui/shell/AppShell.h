@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/shell/ShellView.h"
+#include "ui/signin/AccountResetReason.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -73,7 +74,7 @@ public:
 
 Q_SIGNALS:
     // An account change begins; the previous account is still current.
-    void accountContextResetting();
+    void accountContextResetting(AccountResetReason reason);
     // Everything of the previous account must go (the session generation has
     // moved already).
     void accountContextReset();

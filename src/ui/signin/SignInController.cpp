@@ -143,7 +143,7 @@ QCoro::Task<> SignInController::runPassword(QString username, QString password) 
         co_return;
     }
     m_signOutNotice.clear();
-    resetAccountContext();
+    resetAccountContext(AccountResetReason::SignIn);
     m_passwordSubmitting = true;
     m_passwordFailure.reset();
     const quint64 run = ++m_passwordRun;
@@ -187,7 +187,7 @@ void SignInController::authorize(const QString &method) {
 
 QCoro::Task<> SignInController::runAuthorization(QString method) {
     m_signOutNotice.clear();
-    resetAccountContext();
+    resetAccountContext(AccountResetReason::SignIn);
     const quint64 attempt = ++m_attempt;
     setFlow(std::nullopt);
     m_errorCode.clear();
@@ -269,7 +269,7 @@ QCoro::Task<> SignInController::runReopen(QString url) {
 QCoro::Task<> SignInController::runCancel() {
     if (m_cancelling)
         co_return;
-    resetAccountContext();
+    resetAccountContext(AccountResetReason::Cancel);
     m_cancelling = true;
     render();
     try {
@@ -296,7 +296,7 @@ void SignInController::signOut() {
 QCoro::Task<> SignInController::runSignOut() {
     m_signingOut = true;
     enter(Phase::SigningOut);
-    resetAccountContext();
+    resetAccountContext(AccountResetReason::SignOut);
     setFlow(std::nullopt);
     m_errorCode.clear();
     m_signOutNotice.clear();
@@ -326,13 +326,13 @@ QCoro::Task<> SignInController::runSignOut() {
 void SignInController::onAuthRequired() {
     if (m_signingOut || m_phase == Phase::SigningOut)
         return;
-    resetAccountContext();
+    resetAccountContext(AccountResetReason::SessionExpired);
     m_errorCode = QStringLiteral("SESSION_EXPIRED");
     enter(Phase::SignedOut);
 }
 
-void SignInController::resetAccountContext() {
-    Q_EMIT accountContextResetting();
+void SignInController::resetAccountContext(AccountResetReason reason) {
+    Q_EMIT accountContextResetting(reason);
     m_api.advanceSessionGeneration();
     ++m_attempt;
     // Whatever password sign-in ran is overtaken: its answer will be

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/signin/AccountResetReason.h"
 #include "ui/signin/SignInMethodsClient.h"
 #include "ui/signin/SignInView.h"
 
@@ -62,7 +63,7 @@ Q_SIGNALS:
     void signedOut();
     // An account change begins: whatever is filed under the account that was
     // current (drafts) goes now, while the session generation still names it.
-    void accountContextResetting();
+    void accountContextResetting(AccountResetReason reason);
     // Everything of the previous account must go; the session generation has
     // already moved.
     void accountContextReset();
@@ -85,7 +86,7 @@ private:
 
     void authorize(const QString &method);
     void onAuthRequired();
-    void resetAccountContext();
+    void resetAccountContext(AccountResetReason reason);
     void enter(Phase phase);
     void enterSignedIn(const QJsonObject &user);
     void render();
