@@ -2,6 +2,9 @@
 
 #include "common/Clock.h"
 #include "common/Detached.h"
+#include "ui/account/AccountActions.h"
+#include "ui/account/AccountStore.h"
+#include "ui/account/AccountView.h"
 #include "ui/core/HostBridge.h"
 #include "ui/core/Preferences.h"
 #include "ui/core/SessionStore.h"
@@ -24,8 +27,8 @@
 #include "ui/shell/AppShell.h"
 #include "ui/shell/BusyState.h"
 #include "ui/shell/LiveEventDispatcher.h"
+#include "ui/shell/WindowActivity.h"
 #include "ui/signin/SignInController.h"
-#include "ui/signin/SignedInPage.h"
 #include "ui/widgets/Theme.h"
 
 #include <QApplication>
@@ -71,11 +74,15 @@ MainUi::MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup set
     , m_issueReport(std::make_unique<ui::IssueReport>(*m_api, *m_ordersState, m_language->translator()))
     , m_poller(std::make_unique<ui::SelectedOrderPoller>(*m_orders, clock))
     , m_voiceInBrowser(std::make_unique<ui::VoiceInBrowser>(*m_api, bridge))
+    , m_account(std::make_unique<ui::AccountStore>(*m_api))
     , m_alert([this](const QString &text) { QMessageBox::warning(this, windowTitle(), text); })
     // Inside the Host the settings view drives the Host's updater.
     , m_hostUpdater(!setup.updater && bridge.insideHost() ? std::make_unique<ui::HostUpdater>(bridge)
                                                           : nullptr)
-    , m_session(ui::SessionManager::create(*m_api, *m_tokens, bridge, clock)) {
+    , m_session(ui::SessionManager::create(*m_api, *m_tokens, bridge, clock))
+    , m_accountActions(std::make_unique<ui::AccountActions>(
+          *m_api, *m_account,
+          [pages = &m_session->authPages()](QUrl url) { return pages->open(std::move(url)); })) {
     setObjectName(QStringLiteral("mainUi"));
     m_api->setTokenProvider([session = m_session.get()]() -> QCoro::Task<std::optional<QString>> {
         auto token = session->getToken();
@@ -97,6 +104,7 @@ MainUi::MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup set
     m_shell->signIn().setSignOutConfirmation([this] { return confirmSignOut(); });
     installViews(bridge, setup.updater ? setup.updater : m_hostUpdater.get());
     wireStores();
+    wireAccount();
 }
 
 void MainUi::start() {
@@ -115,10 +123,8 @@ void MainUi::installViews(ui::HostBridge &bridge, Updater *updater) {
     });
     m_shell->setViewFactory(ui::ShellView::Orders, [this]() -> QWidget * { return makeOrdersView(); });
     m_shell->setViewFactory(ui::ShellView::Profile, [this]() -> QWidget * {
-        auto *view = new ui::SignedInPage(*m_language);
-        view->setUser(m_shell->signIn().user());
-        connect(view, &ui::SignedInPage::signOutRequested, &m_shell->signIn(),
-                &ui::SignInController::signOut);
+        auto *view = new ui::AccountView(*m_account, *m_accountActions, *m_language);
+        connect(view, &ui::AccountView::signOutRequested, &m_shell->signIn(), &ui::SignInController::signOut);
         return view;
     });
 }
@@ -219,6 +225,23 @@ void MainUi::wireStores() {
             [this] { runDetached(m_orders->loadAll()); });
     connect(&events, &ui::LiveEventDispatcher::orderChanged, m_orders.get(),
             [this](const QJsonObject &event) { runDetached(m_orders->applyOrderEvent(event)); });
+}
+
+void MainUi::wireAccount() {
+    connect(m_shell.get(), &ui::AppShell::accountContextReset, m_account.get(), &ui::AccountStore::reset);
+    connect(m_shell.get(), &ui::AppShell::signedInWorkStarted, m_account.get(),
+            [this] { runDetached(m_account->loadAfterSignIn()); });
+    // Back at the window: whatever changed on the website meanwhile (a name,
+    // a Google link finished in the browser) shows.
+    connect(&m_shell->windowActivity(), &ui::WindowActivity::attentionGained, m_account.get(), [this] {
+        if (m_shell->signedIn())
+            runDetached(m_account->reloadQuietly());
+    });
+    connect(m_account.get(), &ui::AccountStore::displayNameChanged, m_shell.get(),
+            [this](const QString &name) {
+                if (!name.isEmpty())
+                    m_shell->setDisplayName(name);
+            });
 }
 
 bool MainUi::confirmSignOut() {

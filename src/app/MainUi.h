@@ -16,6 +16,8 @@ class Clock;
 }
 
 namespace quolm::ui {
+class AccountActions;
+class AccountStore;
 class AppShell;
 class BusyState;
 class CoreApi;
@@ -67,6 +69,7 @@ public:
 
     ui::AppShell &shell() const { return *m_shell; }
     ui::OrderStore &orders() const { return *m_orders; }
+    ui::AccountStore &account() const { return *m_account; }
     ui::OrdersViewState &ordersState() const { return *m_ordersState; }
     ui::SelectedOrderPoller &orderPoller() const { return *m_poller; }
     ui::VoiceInBrowser &voiceInBrowser() const { return *m_voiceInBrowser; }
@@ -87,6 +90,7 @@ public:
 private:
     void installViews(ui::HostBridge &bridge, Updater *updater);
     void wireStores();
+    void wireAccount();
     bool confirmSignOut();
     QWidget *makeOrdersView();
     // Selects the order, shows its conversation in that channel in the
@@ -112,6 +116,7 @@ private:
     std::unique_ptr<ui::IssueReport> m_issueReport;
     std::unique_ptr<ui::SelectedOrderPoller> m_poller;
     std::unique_ptr<ui::VoiceInBrowser> m_voiceInBrowser;
+    std::unique_ptr<ui::AccountStore> m_account;
     std::optional<QString> m_lastSelectedOrder;
     QString m_chatChannel = QStringLiteral("team");
     std::function<void(const QString &)> m_alert;
@@ -126,6 +131,8 @@ private:
     // waiting flows, which still find the controller and the screen (both in
     // the shell) in place.
     std::unique_ptr<ui::SessionManager> m_session;
+    // Opens pages the way the session does, so it comes after it.
+    std::unique_ptr<ui::AccountActions> m_accountActions;
 };
 
 } // namespace quolm::app

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -271,7 +272,7 @@ private Q_SLOTS:
         profile->click();
         QCOMPARE(shell().currentView(), ShellView::Profile);
         QCOMPARE(bar->value(), 0);
-        QVERIFY(child(layout(), QStringLiteral("signedInPage")));
+        QVERIFY(child(layout(), QStringLiteral("accountView")));
         QVERIFY(!child(layout(), QStringLiteral("settingsView")));
     }
 
@@ -386,10 +387,10 @@ private Q_SLOTS:
         QCOMPARE(shell().currentView(), ShellView::Settings);
         QTest::keyClick(&ui(), Qt::Key_8, Qt::ControlModifier);
         QCOMPARE(shell().currentView(), ShellView::Profile);
-        // The focus lands on the view's first control: Space signs out.
-        auto *signOut = child<QPushButton>(layout(), QStringLiteral("signOut"));
-        QVERIFY(signOut);
-        QCOMPARE(QApplication::focusWidget(), signOut);
+        // The focus lands on the view's first control, the display name.
+        auto *name = child<QLineEdit>(layout(), QStringLiteral("accountDisplayNameEdit"));
+        QVERIFY(name);
+        QCOMPARE(QApplication::focusWidget(), name);
     }
 
     void windowActiveFollowsTheWindow() {

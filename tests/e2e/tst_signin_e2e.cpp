@@ -221,9 +221,11 @@ void TestSignInEndToEnd::signOutRevokesTheSession() {
     QVERIFY2(m_client.state() == QProcess::Running, "the restored client is gone");
     const qsizetype before = calls().size();
     // Ctrl+8 opens the account view and puts the focus on its first control,
-    // "Sign out".
+    // the display name; with the name unchanged and Google neither linked nor
+    // linkable, the next control is "Sign out".
     QTest::qWait(300);
     focusAndType(m_window, {{QStringLiteral("key"), QStringLiteral("ctrl+8")},
+                            {QStringLiteral("key"), QStringLiteral("Tab")},
                             {QStringLiteral("key"), QStringLiteral("space")}});
 
     QString confirmation;

@@ -3,10 +3,8 @@
 #include "async/SleepFor.h"
 #include "common/Clock.h"
 #include "common/Failure.h"
-#include "ui/core/HostBridge.h"
 #include "ui/net/CoreApi.h"
 
-#include <QDesktopServices>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -21,7 +19,7 @@ const QString cancelled = QStringLiteral("DEVICE_AUTH_CANCELLED");
 SessionManager::SessionManager(CoreApi &api, RefreshTokenStore &tokenStore, HostBridge &bridge,
                                const Clock &clock, bool developmentProfile)
     : m_api(api)
-    , m_bridge(bridge)
+    , m_pages(bridge)
     , m_clock(clock)
     , m_auth(api, tokenStore, clock)
     , m_developmentProfile(developmentProfile) {}
@@ -155,19 +153,9 @@ QCoro::Task<> SessionManager::openPage(QUrl url) {
     if (m_openPage) {
         auto opened = m_openPage(url);
         co_await std::move(opened);
-    } else if (m_bridge.insideHost()) {
-        QJsonObject args;
-        args.insert(QStringLiteral("url"), url.toString());
-        auto opened = m_bridge.invoke(QStringLiteral("open_auth_url"), args);
-        co_await std::move(opened);
     } else {
-        // The address comes from the server: only a web page may be handed
-        // to the desktop, never a file or another handler.
-        if (!url.isValid() ||
-            (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
-            throw Failure(QStringLiteral("invalid authorization URL"));
-        if (!QDesktopServices::openUrl(url))
-            throw Failure(QStringLiteral("BROWSER_OPEN_FAILED"));
+        auto opened = m_pages.open(url);
+        co_await std::move(opened);
     }
 }
 

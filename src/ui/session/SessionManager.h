@@ -3,6 +3,7 @@
 #include "async/AbortController.h"
 #include "async/SharedResult.h"
 #include "ui/session/AuthClient.h"
+#include "ui/session/AuthPageOpener.h"
 #include "ui/session/DeviceFlow.h"
 #include "ui/session/ExchangeResult.h"
 
@@ -46,6 +47,9 @@ public:
                                                   HostBridge &bridge, const Clock &clock);
 
     AuthClient &authClient() { return m_auth; }
+    // How the session opens its pages; the account view links a provider
+    // through it too.
+    const AuthPageOpener &authPages() const { return m_pages; }
     bool developmentProfile() const { return m_developmentProfile; }
 
     // A server that asks for no pause at all still gets one poll a second.
@@ -82,7 +86,7 @@ private:
     QCoro::Task<> openPage(QUrl url);
 
     CoreApi &m_api;
-    HostBridge &m_bridge;
+    AuthPageOpener m_pages;
     const Clock &m_clock;
     AuthClient m_auth;
     bool m_developmentProfile;

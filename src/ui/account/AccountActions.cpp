@@ -1,0 +1,170 @@
+#include "ui/account/AccountActions.h"
+
+#include "common/Detached.h"
+#include "common/Failure.h"
+#include "ui/account/AccountStore.h"
+#include "ui/net/CoreApi.h"
+
+#include <QJsonObject>
+#include <QPointer>
+
+namespace quolm::ui {
+namespace {
+
+const QString google = QStringLiteral("google");
+
+// The answer's `error`, else the action's own code.
+QString failureCode(const HttpResponse &response, const QString &fallback) {
+    const QJsonValue error = response.json().value(QLatin1StringView("error"));
+    const QString code = error.isString() ? error.toString() : QString();
+    return code.isEmpty() ? fallback : code;
+}
+
+// What a failed action shows in its "{error}".
+QString shownCode(const QString &code) {
+    return code.isEmpty() ? QStringLiteral("UNKNOWN") : code;
+}
+
+} // namespace
+
+AccountActions::AccountActions(CoreApi &api, AccountStore &store, PageOpener openPage, QObject *parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_store(store)
+    , m_openPage(std::move(openPage)) {}
+
+bool AccountActions::canSaveDisplayName() const {
+    const QString name = m_store.editText().trimmed();
+    return !m_store.busy() && name.size() >= minDisplayNameLength && name != m_store.displayName();
+}
+
+bool AccountActions::canLinkGoogle() const {
+    const std::optional<WebsiteProfile> &profile = m_store.websiteProfile();
+    const LinkableProvider *provider = profile ? profile->linkable(google) : nullptr;
+    return !m_store.busy() && provider && provider->bindingAvailable;
+}
+
+bool AccountActions::googleLinked() const {
+    const std::optional<WebsiteProfile> &profile = m_store.websiteProfile();
+    return profile && profile->identity(google);
+}
+
+void AccountActions::finish(quint64 generation) {
+    if (generation == m_api.sessionGeneration())
+        m_store.setBusy(false);
+}
+
+QCoro::Task<> AccountActions::saveDisplayName() {
+    const QPointer<AccountActions> self(this);
+    const QString name = m_store.editText().trimmed();
+    if (m_store.busy() || name.size() < minDisplayNameLength)
+        co_return;
+    const quint64 generation = m_api.sessionGeneration();
+    m_store.setBusy(true);
+    m_store.setMessage({});
+    QString failure;
+    try {
+        QJsonObject body;
+        body.insert(QStringLiteral("displayName"), name);
+        RequestOptions options = RequestOptions::postJson(body);
+        options.method = "PATCH";
+        auto request = m_api.authorizedRequest(QStringLiteral("/api/v1/account/profile"), std::move(options));
+        const HttpResponse response = co_await std::move(request);
+        if (!self || generation != m_api.sessionGeneration())
+            co_return;
+        if (!response.ok())
+            throw Failure(failureCode(response, QStringLiteral("DISPLAY_NAME_UPDATE_FAILED")),
+                          response.status);
+        const QJsonValue saved = response.json()
+                                     .value(QLatin1StringView("profile"))
+                                     .toObject()
+                                     .value(QLatin1StringView("displayName"));
+        m_store.showDisplayName(saved.isString() ? saved.toString() : name);
+        // What the website now says follows; a failed read keeps the name shown.
+        runDetached(m_store.loadWebsiteProfile(), [](const QString &) {});
+        m_store.setMessage(AccountMessage::text(QStringLiteral("profile.updated")));
+    } catch (...) {
+        failure = shownCode(currentFailureCode());
+    }
+    if (!self || generation != m_api.sessionGeneration())
+        co_return;
+    if (!failure.isEmpty())
+        m_store.setMessage(AccountMessage::failed(QStringLiteral("profile.updateFailed"), failure));
+    finish(generation);
+}
+
+QCoro::Task<> AccountActions::linkGoogle() {
+    const QPointer<AccountActions> self(this);
+    if (!canLinkGoogle())
+        co_return;
+    const quint64 generation = m_api.sessionGeneration();
+    m_store.setBusy(true);
+    m_store.setMessage({});
+    QString failure;
+    try {
+        RequestOptions options;
+        options.method = "POST";
+        auto request = m_api.authorizedRequest(QStringLiteral("/api/v1/account/social/google/begin"),
+                                               std::move(options));
+        const HttpResponse response = co_await std::move(request);
+        if (!self || generation != m_api.sessionGeneration())
+            co_return;
+        if (!response.ok())
+            throw Failure(failureCode(response, QStringLiteral("GOOGLE_BIND_FAILED")), response.status);
+        const QJsonValue url = response.json().value(QLatin1StringView("authorizationUrl"));
+        if (!url.isString() || url.toString().isEmpty())
+            throw Failure(QStringLiteral("AUTH_PROVIDER_NOT_READY"));
+        auto opened = m_openPage(QUrl(url.toString()));
+        co_await std::move(opened);
+        if (!self || generation != m_api.sessionGeneration())
+            co_return;
+        m_store.setMessage(AccountMessage::of(AccountMessage::Kind::GoogleHint));
+    } catch (...) {
+        failure = shownCode(currentFailureCode());
+    }
+    if (!self || generation != m_api.sessionGeneration())
+        co_return;
+    if (!failure.isEmpty())
+        m_store.setMessage(AccountMessage::failed(QStringLiteral("profile.googleFailed"), failure));
+    finish(generation);
+}
+
+QCoro::Task<> AccountActions::unlinkGoogle(PasswordAsker askPassword) {
+    const QPointer<AccountActions> self(this);
+    if (m_store.busy() || !googleLinked())
+        co_return;
+    const quint64 generation = m_api.sessionGeneration();
+    auto asked = askPassword();
+    std::optional<QString> password = co_await std::move(asked);
+    if (!self || !password || generation != m_api.sessionGeneration() || m_store.busy())
+        co_return;
+    m_store.setBusy(true);
+    m_store.setMessage({});
+    QString failure;
+    try {
+        QJsonObject body;
+        body.insert(QStringLiteral("password"), *password);
+        // Sent once, then dropped.
+        password.reset();
+        auto request = m_api.authorizedRequest(
+            QStringLiteral("/api/v1/account/social/google/reconfirm-unbind"), RequestOptions::postJson(body));
+        body = {};
+        const HttpResponse response = co_await std::move(request);
+        if (!self || generation != m_api.sessionGeneration())
+            co_return;
+        if (!response.ok())
+            throw Failure(failureCode(response, QStringLiteral("GOOGLE_UNBIND_FAILED")), response.status);
+        m_store.replaceIdentities(
+            WebsiteProfile::identitiesFromJson(response.json().value(QLatin1StringView("identities"))));
+        m_store.setMessage(AccountMessage::text(QStringLiteral("profile.unlinked")));
+    } catch (...) {
+        failure = shownCode(currentFailureCode());
+    }
+    if (!self || generation != m_api.sessionGeneration())
+        co_return;
+    if (!failure.isEmpty())
+        m_store.setMessage(AccountMessage::failed(QStringLiteral("profile.unlinkFailed"), failure));
+    finish(generation);
+}
+
+} // namespace quolm::ui
