@@ -172,6 +172,7 @@ private Q_SLOTS:
     void dialogSpeaksTheLanguage_data();
     void dialogSpeaksTheLanguage();
     void dialogFitsNarrowWindows();
+    void dialogGoneUnansweredIsACancel();
     void busyDisablesEveryAction();
     void answerAfterAnAccountChangeIsDropped();
     void serverTextsShowAsWritten_data();
@@ -571,6 +572,25 @@ void TestAccountView::dialogFitsNarrowWindows() {
     QVERIFY(dialog->isModal());
     dialog->reject();
     QCOMPARE(test::awaitTask(std::move(asked)), std::optional<QString>());
+}
+
+void TestAccountView::dialogGoneUnansweredIsACancel() {
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    bool answered = false;
+    std::optional<QString> answer = QStringLiteral("not yet");
+    auto waiting = [&]() -> QCoro::Task<> {
+        auto asked = PasswordConfirmDialog::ask(window.get(), QStringLiteral("en"));
+        answer = co_await std::move(asked);
+        answered = true;
+    }();
+    QVERIFY(!answered);
+    auto *field = window->findChild<QLineEdit *>(QStringLiteral("passwordConfirmField"));
+    QTest::keyClicks(field, QStringLiteral("secret"));
+    // The window and its dialog go away with a password typed but not sent.
+    window.reset();
+    QVERIFY(answered);
+    QCOMPARE(answer, std::optional<QString>());
 }
 
 void TestAccountView::busyDisablesEveryAction() {
