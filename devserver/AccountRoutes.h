@@ -27,11 +27,11 @@ public:
     static constexpr int minDisplayNameLength = 2;
     static constexpr int maxDisplayNameLength = 40;
 
+private:
     // {"wpUserId"?, "displayName", "email"}, as GET /api/v1/account/profile
     // serves it (its own wpUserId, or none, when /dev/account says so).
     static QJsonObject identityProfile(const AuthAccount &account);
 
-private:
     QHttpServerResponse profile(const QHttpServerRequest &request, AuthAccount &account);
     QHttpServerResponse updateProfile(const QHttpServerRequest &request, AuthAccount &account);
     QHttpServerResponse websiteProfile(const QHttpServerRequest &request, AuthAccount &account);
