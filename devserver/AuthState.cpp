@@ -40,12 +40,16 @@ void AuthState::setAccounts(std::vector<AuthAccount> accounts) {
     m_failures.clear();
 }
 
-const AuthAccount *AuthState::accountById(const QString &id) const {
-    for (const AuthAccount &account : m_accounts) {
+AuthAccount *AuthState::accountById(const QString &id) {
+    for (AuthAccount &account : m_accounts) {
         if (account.id == id)
             return &account;
     }
     return nullptr;
+}
+
+const AuthAccount *AuthState::accountById(const QString &id) const {
+    return const_cast<AuthState *>(this)->accountById(id);
 }
 
 const AuthAccount *AuthState::accountByUsername(const QString &username) const {

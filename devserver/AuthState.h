@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PasswordHash.h"
+#include "WebsiteProfile.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -26,6 +27,7 @@ struct AuthAccount {
     QString role;
     bool disabled = false;
     PasswordHash password;
+    WebsiteProfile website;
 
     QJsonObject user() const;
 };
@@ -72,6 +74,11 @@ public:
     // and setting goes back to its start.
     void setAccounts(std::vector<AuthAccount> accounts);
     const std::vector<AuthAccount> &accounts() const { return m_accounts; }
+    // The account with that id, or null. The account view changes the
+    // record in place: sign-in answers, messages and the approval page all
+    // read the one record.
+    AuthAccount *accountById(const QString &id);
+    const AuthAccount *accountById(const QString &id) const;
 
     const AuthSettings &settings() const { return m_settings; }
     void setSettings(const AuthSettings &settings) { m_settings = settings; }
@@ -140,7 +147,6 @@ private:
     };
 
     qint64 now() const;
-    const AuthAccount *accountById(const QString &id) const;
     const AuthAccount *accountByUsername(const QString &username) const;
     const AuthAccount *liveSessionAccount(const TokenRecord &record) const;
     bool limited(const QString &key);

@@ -16,7 +16,9 @@ bool fail(QString *error, const QString &message) {
 }
 
 // The optional "auth" section: {"accounts": [{"id", "username",
-// "displayName", "role", "status": "active"|"disabled", "passwordHash"}]}.
+// "displayName", "role", "status": "active"|"disabled", "passwordHash",
+// website members (WebsiteProfile::fromFixture)}]}. An account without a
+// wpUserId takes its place in the list, counted from 1.
 bool parseAccounts(const QJsonValue &section, std::vector<AuthAccount> *accounts, QString *why) {
     if (section.isUndefined())
         return true;
@@ -46,6 +48,13 @@ bool parseAccounts(const QJsonValue &section, std::vector<AuthAccount> *accounts
             *why = where + QStringLiteral(".passwordHash\" ") + hashProblem;
             return false;
         }
+        QString websiteProblem;
+        const std::optional<WebsiteProfile> website =
+            WebsiteProfile::fromFixture(entry.toObject(), i + 1, &websiteProblem);
+        if (!website) {
+            *why = where + websiteProblem;
+            return false;
+        }
         const QString username = entry[QLatin1String("username")].toString();
         for (const AuthAccount &earlier : *accounts) {
             if (earlier.username.compare(username, Qt::CaseInsensitive) == 0 ||
@@ -53,10 +62,16 @@ bool parseAccounts(const QJsonValue &section, std::vector<AuthAccount> *accounts
                 *why = where + QStringLiteral("\" repeats the id or username of an earlier account");
                 return false;
             }
+            // The website user id keys the customer's drafts: two accounts
+            // sharing one would share them.
+            if (earlier.website.wpUserId == website->wpUserId) {
+                *why = where + QStringLiteral(".wpUserId\" repeats the wpUserId of an earlier account");
+                return false;
+            }
         }
         accounts->push_back(AuthAccount{
             entry[QLatin1String("id")].toString(), username, entry[QLatin1String("displayName")].toString(),
-            entry[QLatin1String("role")].toString(), status == QLatin1String("disabled"), *hash});
+            entry[QLatin1String("role")].toString(), status == QLatin1String("disabled"), *hash, *website});
     }
     return true;
 }
@@ -121,6 +136,7 @@ bool DemoData::load(const QString &path, QString *error) {
     m_store = {};
     // Every session and device authorization of the old world ends with it.
     m_auth.setAccounts(std::move(accounts));
+    m_accountSecurity.clear();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountSecurity.h"
 #include "AuthCallLog.h"
 #include "AuthState.h"
 #include "CompletionBook.h"
@@ -50,6 +51,8 @@ public:
     void setStore(const StoreSettings &store) { m_store = store; }
     AuthState &auth() { return m_auth; }
     const AuthState &auth() const { return m_auth; }
+    // Google link states and unlink attempts; a reset forgets them.
+    AccountSecurity &accountSecurity() { return m_accountSecurity; }
     // Not part of the fixture: a reset keeps the record of what was asked.
     AuthCallLog &authCalls() { return m_authCalls; }
 
@@ -62,6 +65,7 @@ private:
     VoiceSettings m_voice;
     StoreSettings m_store;
     AuthState m_auth;
+    AccountSecurity m_accountSecurity;
     AuthCallLog m_authCalls;
 };
 

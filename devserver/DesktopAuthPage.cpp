@@ -1,6 +1,7 @@
 #include "DesktopAuthPage.h"
 
 #include "AuthState.h"
+#include "HtmlPage.h"
 
 #include <QHttpServer>
 #include <QUrlQuery>
@@ -62,17 +63,7 @@ void DesktopAuthPage::registerRoutes(QHttpServer &server) {
 }
 
 QHttpServerResponse DesktopAuthPage::html(const QString &title, const QString &content, StatusCode status) {
-    const QString page =
-        QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                       "<title>%1 \u2013 Quolm Raruri</title>\n</head>\n<body>\n<h1>%1</h1>\n%2"
-                       "</body>\n</html>\n")
-            .arg(title.toHtmlEscaped(), content);
-    QHttpServerResponse response(QByteArrayLiteral("text/html; charset=utf-8"), page.toUtf8(), status);
-    // The form takes a password: no other site may frame it or read it back
-    // from a cache.
-    response.addHeader(QByteArrayLiteral("X-Frame-Options"), QByteArrayLiteral("DENY"));
-    response.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
-    return response;
+    return HtmlPage::response(title, content, status);
 }
 
 QString DesktopAuthPage::form(const QString &userCode, const QString &email, const QString &problem) {

@@ -50,6 +50,24 @@ QJsonObject authJson(const AuthSettings &auth) {
     };
 }
 
+QJsonObject accountJson(const AuthAccount &account) {
+    const WebsiteProfile &website = account.website;
+    QJsonObject settings{
+        {QStringLiteral("id"), account.id},
+        {QStringLiteral("wpUserId"), website.wpUserId},
+        {QStringLiteral("omitIdentityWpUserId"), website.omitIdentityWpUserId},
+        {QStringLiteral("omitProfileWpUserId"), website.omitProfileWpUserId},
+        {QStringLiteral("googleLinked"), website.googleLinked},
+        {QStringLiteral("googleLabel"),
+         website.googleLinked ? QJsonValue(website.googleLabel) : QJsonValue()},
+        {QStringLiteral("bindingAvailable"), website.googleBindingAvailable},
+        {QStringLiteral("passwordLoginEnabled"), website.passwordLoginEnabled},
+    };
+    if (website.identityWpUserId)
+        settings.insert(QStringLiteral("identityWpUserId"), *website.identityWpUserId);
+    return settings;
+}
+
 QHttpServerResponse invalidRequest(const QString &why) {
     return RouteGroup::error(QStringLiteral("INVALID_REQUEST"), RouteGroup::StatusCode::BadRequest, why);
 }
@@ -66,7 +84,7 @@ DevControlRoutes::DevControlRoutes(DemoData &data, RealtimeHub &realtime, Update
 
 std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
     using Method = QHttpServerRequest::Method;
-    static const std::array<Control, 19> table{{
+    static const std::array<Control, 20> table{{
         {Method::Get, "/dev/", "This list.", &DevControlRoutes::index},
         {Method::Post, "/dev/reset",
          "Reload the demo state from the fixture file (orders, completions, decisions, messages); closes "
@@ -94,6 +112,14 @@ std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
          "The latest calls to /api/v1/auth/, oldest first: {\"calls\": [{\"path\", \"status\", "
          "\"error\"?, \"revoked\"?}]}; no token or password is kept.",
          &DevControlRoutes::authCalls},
+        {Method::Post, "/dev/account",
+         "Set what the website keeps about an account. Body, all optional: {\"account\": account id "
+         "(default the first active customer), \"googleLinked\": bool, \"googleLabel\": string (links "
+         "Google with that label), \"bindingAvailable\": bool, \"passwordLoginEnabled\": bool, "
+         "\"wpUserId\": any JSON value, served as it is, \"identityWpUserId\": any JSON value, served by "
+         "/api/v1/account/profile only, \"omitIdentityWpUserId\": bool, \"omitProfileWpUserId\": bool}. "
+         "Answers {\"account\": {...settings}}; 404 ACCOUNT_NOT_FOUND. /dev/reset restores the fixture's.",
+         &DevControlRoutes::setAccount},
         {Method::Get, "/dev/realtime",
          "The live channel: {\"sockets\": open sockets, \"accounts\": {account: open sockets}, "
          "\"ticketsIssued\", \"ticketsUnused\"}.",
@@ -314,6 +340,62 @@ QHttpServerResponse DevControlRoutes::endTokens(const QHttpServerRequest &reques
 
 QHttpServerResponse DevControlRoutes::authCalls(const QHttpServerRequest &) {
     return json({{QStringLiteral("calls"), m_data.authCalls().toJson()}});
+}
+
+QHttpServerResponse DevControlRoutes::setAccount(const QHttpServerRequest &request) {
+    const std::optional<QJsonObject> body = jsonObjectBody(request);
+    if (!body)
+        return invalidRequest(QStringLiteral("the body must be a JSON object"));
+    const QJsonValue named = body->value(QLatin1String("account"));
+    if (!named.isUndefined() && named.toString().isEmpty())
+        return invalidRequest(QStringLiteral("\"account\" must be a non-empty account id"));
+    AuthState &auth = m_data.auth();
+    const AuthAccount *customer = auth.profileAccount(QStringLiteral("client"));
+    AuthAccount *account = named.isUndefined() ? (customer ? auth.accountById(customer->id) : nullptr)
+                                               : auth.accountById(named.toString());
+    if (!account)
+        return error(QStringLiteral("ACCOUNT_NOT_FOUND"), StatusCode::NotFound);
+
+    // As with /dev/voice: everything is checked on a copy before anything
+    // changes.
+    WebsiteProfile website = account->website;
+    std::optional<bool> linked;
+    std::optional<QString> label;
+    for (auto it = body->constBegin(); it != body->constEnd(); ++it) {
+        const QString key = it.key();
+        const QJsonValue value = it.value();
+        bool *flag = key == QLatin1String("bindingAvailable")       ? &website.googleBindingAvailable
+                     : key == QLatin1String("passwordLoginEnabled") ? &website.passwordLoginEnabled
+                     : key == QLatin1String("omitIdentityWpUserId") ? &website.omitIdentityWpUserId
+                     : key == QLatin1String("omitProfileWpUserId")  ? &website.omitProfileWpUserId
+                                                                    : nullptr;
+        if (flag || key == QLatin1String("googleLinked")) {
+            if (!value.isBool())
+                return invalidRequest(QStringLiteral("\"%1\" must be true or false").arg(key));
+            if (flag)
+                *flag = value.toBool();
+            else
+                linked = value.toBool();
+        } else if (key == QLatin1String("googleLabel")) {
+            if (!value.isString())
+                return invalidRequest(QStringLiteral("\"googleLabel\" must be a string"));
+            label = value.toString();
+        } else if (key == QLatin1String("wpUserId")) {
+            website.wpUserId = value;
+        } else if (key == QLatin1String("identityWpUserId")) {
+            website.identityWpUserId = value;
+        } else if (key != QLatin1String("account")) {
+            return invalidRequest(QStringLiteral("unknown field \"%1\"").arg(key));
+        }
+    }
+    if (linked == false && label)
+        return invalidRequest(QStringLiteral("\"googleLabel\" needs a linked Google account"));
+    if (linked == false)
+        website.unlinkGoogle();
+    else if (linked.value_or(false) || label)
+        website.linkGoogle(label.value_or(website.googleLinked ? website.googleLabel : QString()));
+    account->website = website;
+    return json({{QStringLiteral("ok"), true}, {QStringLiteral("account"), accountJson(*account)}});
 }
 
 QHttpServerResponse DevControlRoutes::realtimeStatus(const QHttpServerRequest &) {

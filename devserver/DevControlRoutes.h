@@ -18,7 +18,8 @@ class UpdateRelease;
 // GET /dev/ lists them, POST /dev/reset puts the demo state back to the
 // fixture file, POST /dev/voice flips what /health reports about voice.
 // The realtime and order controls make the live channel and the orders do
-// what a test or a demo needs next. /dev/updates/mode makes the update
+// what a test or a demo needs next; /dev/account sets what the website keeps
+// about an account. /dev/updates/mode makes the update
 // service offer a broken release, or none.
 class DevControlRoutes final : public RouteGroup {
 public:
@@ -46,6 +47,7 @@ private:
     QHttpServerResponse setAuth(const QHttpServerRequest &request);
     QHttpServerResponse endTokens(const QHttpServerRequest &request);
     QHttpServerResponse authCalls(const QHttpServerRequest &request);
+    QHttpServerResponse setAccount(const QHttpServerRequest &request);
     QHttpServerResponse realtimeStatus(const QHttpServerRequest &request);
     QHttpServerResponse emitEvent(const QHttpServerRequest &request);
     QHttpServerResponse dropSockets(const QHttpServerRequest &request);

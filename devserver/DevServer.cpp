@@ -1,11 +1,13 @@
 #include "DevServer.h"
 
+#include "AccountRoutes.h"
 #include "AuthRoutes.h"
 #include "CompletionRoutes.h"
 #include "DemoData.h"
 #include "DesktopAuthPage.h"
 #include "DevControlRoutes.h"
 #include "FaultPlan.h"
+#include "GoogleLinkPage.h"
 #include "HealthRoutes.h"
 #include "LoopbackHostGuard.h"
 #include "OrderActionRoutes.h"
@@ -36,6 +38,9 @@ DevServer::DevServer(DemoData &data)
     m_groups.push_back(
         std::make_unique<AuthRoutes>(data.auth(), data.authCalls(), [this] { return baseUrl(); }));
     m_groups.push_back(std::make_unique<DesktopAuthPage>(data.auth(), local));
+    m_groups.push_back(
+        std::make_unique<AccountRoutes>(data.auth(), data.accountSecurity(), [this] { return baseUrl(); }));
+    m_groups.push_back(std::make_unique<GoogleLinkPage>(data.auth(), data.accountSecurity(), local));
     m_groups.push_back(std::make_unique<RealtimeRoutes>(data.auth(), *m_realtime));
     m_groups.push_back(std::make_unique<OrderRoutes>(data.auth(), data.orders()));
     m_groups.push_back(std::make_unique<OrderActionRoutes>(data.auth(), data.orders(), data.messages(),

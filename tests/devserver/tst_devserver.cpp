@@ -186,10 +186,13 @@ void TstDevServer::devIndexListsServedControls() {
         QVERIFY2(!entry["description"].toString().isEmpty(), qPrintable(path));
         listed.insert(method + ' ' + path);
 
-        // Whatever the listing offers must actually be served.
+        // Whatever the listing offers must actually be served. A control may
+        // answer 404 itself (an account the fixture lacks), but with a code
+        // of its own, never the unknown path's NOT_FOUND.
         const HttpAnswer answer = m_harness.send(method.toLatin1(), path, "{}");
         QVERIFY2(answer.finished, qPrintable(path));
-        QVERIFY2(answer.status != 404 && answer.status != 0, qPrintable(method + ' ' + path));
+        QVERIFY2(answer.status != 0 && answer.json()["error"] != QJsonValue("NOT_FOUND"),
+                 qPrintable(method + ' ' + path));
     }
     QVERIFY(listed.contains(QStringLiteral("POST /dev/reset")));
     QVERIFY(listed.contains(QStringLiteral("POST /dev/voice")));
