@@ -93,6 +93,14 @@ void TestSignInEndToEnd::cleanupTestCase() {
 void TestSignInEndToEnd::startServices() {
     const QString problem = m_services.start(QStringLiteral(QUOLM_DEVSERVER_BINARY), servicesPort, {}, m_env);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // Google neither linked nor linkable: its button in the account view is
+    // off, so the keyboard goes from the display name straight to "Sign out".
+    QNetworkRequest request(QUrl(servicesOrigin + "/dev/account"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    std::unique_ptr<QNetworkReply> reply(
+        m_network.post(request, QByteArrayLiteral(R"({"googleLinked":false,"bindingAvailable":false})")));
+    QVERIFY(QTest::qWaitFor([&] { return reply->isFinished(); }, stepMs));
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
 }
 
 void TestSignInEndToEnd::startClient() {
@@ -221,8 +229,8 @@ void TestSignInEndToEnd::signOutRevokesTheSession() {
     QVERIFY2(m_client.state() == QProcess::Running, "the restored client is gone");
     const qsizetype before = calls().size();
     // Ctrl+8 opens the account view and puts the focus on its first control,
-    // the display name; with the name unchanged and Google neither linked nor
-    // linkable, the next control is "Sign out".
+    // the display name; with the name unchanged and Google's button off, the
+    // next control is "Sign out".
     QTest::qWait(300);
     focusAndType(m_window, {{QStringLiteral("key"), QStringLiteral("ctrl+8")},
                             {QStringLiteral("key"), QStringLiteral("Tab")},
