@@ -3,6 +3,8 @@
 #include "app/MainUi.h"
 #include "async/SleepFor.h"
 #include "common/Clock.h"
+#include "ui/account/AccountStore.h"
+#include "ui/account/PasswordConfirmDialog.h"
 #include "ui/core/HostBridge.h"
 #include "ui/core/Preferences.h"
 #include "ui/core/SessionStore.h"
@@ -24,6 +26,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -161,6 +164,11 @@ bool ScreenshotTour::run(const QString &language, const QString &textSize, QStri
         return fail(QStringLiteral("cannot write the problem report screenshot"));
     orders.selectOrder({});
 
+    // The account: Google linked (the demo account) with the password
+    // dialog open over it, then not linked, then a save the website refuses.
+    if (!shootAccount(window))
+        return fail(QStringLiteral("cannot write the account screenshots"));
+
     // The connection states: the live socket gone, then the services too.
     shell.switchView(ShellView::Home);
     // No reconnection while the picture is taken.
@@ -184,6 +192,58 @@ bool ScreenshotTour::run(const QString &language, const QString &textSize, QStri
     shell.signIn().signOut();
     waitFor([&] { return shell.signIn().phase() == Phase::SignedOut; });
     return true;
+}
+
+bool ScreenshotTour::shootAccount(app::MainUi &window) {
+    ui::AppShell &shell = window.shell();
+    ui::AccountStore &account = window.account();
+    shell.switchView(ShellView::Profile);
+    const auto page = [&shell]() -> QWidget * { return shell.signedInLayout().mainArea()->widget(); };
+    const auto button = [&shell](const char *name) {
+        return shell.signedInLayout().findChild<QPushButton *>(QString::fromLatin1(name));
+    };
+    if (!waitFor([&] { return account.websiteProfile().has_value(); }))
+        return false;
+
+    QPushButton *unlink = button("accountGoogleButton");
+    if (!unlink)
+        return false;
+    unlink->click();
+    ui::PasswordConfirmDialog *dialog = nullptr;
+    if (!waitFor([&] {
+            return (dialog = window.findChild<ui::PasswordConfirmDialog *>()) && dialog->isVisible();
+        }))
+        return false;
+    // The dialog is a window of its own: it is painted over the main window
+    // where it stands.
+    waitFor([] { return false; }, 150);
+    QPixmap picture = window.grab();
+    {
+        QPainter painter(&picture);
+        painter.fillRect(picture.rect(), QColor(0, 0, 0, 140));
+        painter.drawPixmap(window.mapFromGlobal(dialog->mapToGlobal(QPoint(0, 0))), dialog->grab());
+    }
+    if (!picture.save(m_folder.filePath(QStringLiteral("profile-password.png"))))
+        return false;
+    dialog->reject();
+
+    if (!post(QStringLiteral("/dev/account"), R"({"googleLinked": false})"))
+        return false;
+    auto reload = account.loadWebsiteProfile();
+    if (!waitFor([&] { return !account.websiteProfile()->identity(QStringLiteral("google")); }) ||
+        !save(*page(), QStringLiteral("profile-unlinked")))
+        return false;
+
+    const QByteArray refused =
+        R"({"method": "PATCH", "path": "/api/v1/account/profile", "status": 400, "error": "DISPLAY_NAME_INVALID"})";
+    if (!post(QStringLiteral("/dev/faults"), refused))
+        return false;
+    account.setEditText(QStringLiteral("Dana the Great"));
+    if (QPushButton *saveName = button("accountSaveDisplayName"))
+        saveName->click();
+    if (!waitFor([&] { return !account.busy() && !account.message().empty(); }))
+        return false;
+    return save(*page(), QStringLiteral("profile-failure"));
 }
 
 } // namespace quolm::tools

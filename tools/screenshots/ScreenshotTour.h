@@ -28,6 +28,7 @@ private:
     bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000);
     bool save(QWidget &widget, const QString &name);
     bool post(const QString &path, const QByteArray &body = "{}");
+    bool shootAccount(app::MainUi &window);
 
     QUrl m_services;
     QDir m_output;

@@ -155,6 +155,7 @@ QWidget *AccountView::buildSignInMethods() {
     m_passwordState->setWordWrap(false);
     m_googleMethod = TextLabel::make("accountGoogleMethod", "fieldLabel", card);
     m_googleState = TextLabel::make("accountGoogleState", "methodState", card);
+    m_googleState->setWordWrap(false);
     m_googleDescription = TextLabel::make("accountGoogleDescription", "muted", card);
     m_google = makeButton("accountGoogleButton", nullptr, card);
     addMethodRow(card->body(), m_passwordMethod, m_passwordState);

@@ -67,6 +67,7 @@ QString textLanguage(const QString &code) {
 
 PasswordConfirmDialog::PasswordConfirmDialog(const QString &languageCode, QWidget *parent)
     : ModalDialog(parent)
+    , m_title(TextLabel::make("passwordConfirmTitle", "title", this))
     , m_prompt(TextLabel::make("passwordConfirmPrompt", nullptr, this))
     , m_password(new QLineEdit(this))
     , m_cancel(new QPushButton(this))
@@ -76,6 +77,7 @@ PasswordConfirmDialog::PasswordConfirmDialog(const QString &languageCode, QWidge
     const QString title = texts.text(language, Entry::Title);
     setWindowTitle(title);
     setAccessibleName(title);
+    m_title->setText(title);
 
     m_prompt->setText(texts.text(language, Entry::Prompt));
     m_prompt->setBuddy(m_password);
@@ -102,6 +104,7 @@ PasswordConfirmDialog::PasswordConfirmDialog(const QString &languageCode, QWidge
     buttons->addStretch();
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_submit);
+    body()->addWidget(m_title);
     body()->addWidget(m_prompt);
     body()->addWidget(m_password);
     body()->addLayout(buttons);
