@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -115,7 +116,9 @@ private Q_SLOTS:
     void nothingSendsDuringAPreedit();
     void heightFollowsTheText_data();
     void heightFollowsTheText();
-    void heightFollowsTheWidthAndTheFont();
+    void heightFollowsTheWidth();
+    void heightFollowsTheFont_data();
+    void heightFollowsTheFont();
     void sameValueKeepsCursorSelectionAndUndo();
     void valueChangedReportsTheCustomersEditsOnly();
     void maximumLengthNeverSplitsAPair_data();
@@ -234,7 +237,7 @@ void TestChatComposer::heightFollowsTheText() {
     Fixture f;
     QVERIFY(f.show());
     const int minimum = f.input()->height();
-    QVERIFY(minimum >= ChatComposer::minimumInputHeight);
+    QCOMPARE(minimum, 72);
     QVERIFY(!f.input()->verticalScrollBar()->isVisible());
 
     f.composer->setValue(lines(lineCount));
@@ -246,12 +249,11 @@ void TestChatComposer::heightFollowsTheText() {
         QCOMPARE(shown, minimum);
     } else if (height == QLatin1String("content")) {
         // Every line shows, and not a line more than the text needs.
-        QVERIFY2(shown > minimum && shown < ChatComposer::maximumInputHeight,
-                 qPrintable(QString::number(shown)));
+        QVERIFY2(shown > minimum && shown < 160, qPrintable(QString::number(shown)));
         QVERIFY(viewport >= lineCount * lineHeight);
         QVERIFY(viewport < (lineCount + 1) * lineHeight);
     } else {
-        QCOMPARE(shown, ChatComposer::maximumInputHeight);
+        QCOMPARE(shown, 160);
         QVERIFY(viewport < lineCount * lineHeight);
     }
     const bool scrolls = height == QLatin1String("ceiling");
@@ -270,31 +272,61 @@ void TestChatComposer::heightFollowsTheText() {
     QVERIFY(!f.input()->verticalScrollBar()->isVisible());
 }
 
-// The height is recomputed when the text area's width changes (the same text
-// wraps into more lines) and when the text size setting changes the
-// application's font.
-void TestChatComposer::heightFollowsTheWidthAndTheFont() {
+// The same text wraps into more lines in a narrower text area.
+void TestChatComposer::heightFollowsTheWidth() {
     Fixture f;
     QVERIFY(f.show());
-    const int minimum = f.input()->height();
     f.composer->setValue(QStringLiteral("word ").repeated(30).trimmed());
     QApplication::processEvents();
     const int wide = f.input()->height();
+    QVERIFY(wide < 160);
     f.window.resize(220, 600);
     QTRY_VERIFY(f.input()->height() > wide);
     f.window.resize(480, 600);
     QTRY_COMPARE(f.input()->height(), wide);
+}
 
+void TestChatComposer::heightFollowsTheFont_data() {
+    QTest::addColumn<bool>("themed");
+    // The text size setting renders the theme at another root size.
+    QTest::newRow("text size setting") << true;
+    // A font change alone, with nothing in the style sheet that moves.
+    QTest::newRow("application font") << false;
+}
+
+void TestChatComposer::heightFollowsTheFont() {
+    QFETCH(bool, themed);
+    const double root = Theme::rootTextSize();
+    const QFont font = QApplication::font();
+    const auto restore = qScopeGuard([&] {
+        QApplication::setFont(font);
+        qApp->setStyleSheet(Theme::styleSheet(root));
+        Theme::setRootTextSize(*qApp, root);
+    });
+    if (!themed)
+        qApp->setStyleSheet(QString());
+    Fixture f;
+    QVERIFY(f.show());
     f.composer->setValue(QStringLiteral("one line"));
     QApplication::processEvents();
-    QCOMPARE(f.input()->height(), minimum);
-    // The text size setting renders the theme at another root size.
-    const double before = Theme::rootTextSize();
-    Theme::setRootTextSize(*qApp, 48);
+    const int minimum = f.input()->height();
+    QCOMPARE(minimum, 72);
+
+    if (themed) {
+        Theme::setRootTextSize(*qApp, 48);
+    } else {
+        QFont large = font;
+        large.setPixelSize(48);
+        QApplication::setFont(large);
+    }
     // Two lines of 48 px text are well over the 72 px floor.
     QTRY_VERIFY(f.input()->height() > 2 * 48);
-    QVERIFY(f.input()->height() <= ChatComposer::maximumInputHeight);
-    Theme::setRootTextSize(*qApp, before);
+    QVERIFY(f.input()->height() <= 160);
+    if (themed) {
+        Theme::setRootTextSize(*qApp, root);
+    } else {
+        QApplication::setFont(font);
+    }
     QTRY_COMPARE(f.input()->height(), minimum);
 }
 
@@ -500,6 +532,11 @@ void TestChatComposer::accessibleNamesAndDescription() {
 
     const QString hint = QStringLiteral("Enter: new line · Ctrl + Enter: send");
     QCOMPARE(f.label("chatComposerHint")->text(), hint);
+    // A line that is no live region stays the plain text Qt makes of it.
+    QAccessibleInterface *hintLine = QAccessible::queryAccessibleInterface(f.label("chatComposerHint"));
+    QVERIFY(hintLine);
+    QCOMPARE(hintLine->role(), QAccessible::StaticText);
+    QCOMPARE(hintLine->text(QAccessible::Name), hint);
     QAccessibleInterface *input = QAccessible::queryAccessibleInterface(f.input());
     QVERIFY(input);
     QCOMPARE(input->text(QAccessible::Name), QStringLiteral("Message"));
