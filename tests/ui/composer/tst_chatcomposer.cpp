@@ -437,6 +437,13 @@ void TestChatComposer::maximumLengthNeverSplitsAPair() {
         QVERIFY(!changed.isEmpty());
         QCOMPARE(changed.last().at(0).toString(), expected);
     }
+
+    // Undo takes the edit back with its cut, and never past the limit.
+    f.input()->undo();
+    QVERIFY(f.composer->value().size() <= f.composer->maximumLength().value_or(0));
+    QVERIFY(!hasLoneSurrogate(f.composer->value()));
+    if (how == QLatin1String("type") || how == QLatin1String("paste") || how == QLatin1String("compose"))
+        QCOMPARE(f.composer->value(), before);
 }
 
 void TestChatComposer::statusAndButton_data() {
