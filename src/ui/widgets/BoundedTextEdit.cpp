@@ -1,50 +1,67 @@
 #include "ui/widgets/BoundedTextEdit.h"
 
+#include "ui/widgets/TextLimit.h"
+
 #include <QMimeData>
 #include <QTextCursor>
 
 namespace quolm::ui {
 
-BoundedTextEdit::BoundedTextEdit(qsizetype maxLength, QWidget *parent)
-    : QPlainTextEdit(parent)
-    , m_maxLength(maxLength) {
+BoundedTextEdit::BoundedTextEdit(QWidget *parent)
+    : QPlainTextEdit(parent) {
     setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, &BoundedTextEdit::trimOverflow);
+}
+
+BoundedTextEdit::BoundedTextEdit(qsizetype maxLength, QWidget *parent)
+    : BoundedTextEdit(parent) {
+    m_maxLength = maxLength;
+}
+
+void BoundedTextEdit::setMaxLength(std::optional<qsizetype> maxLength) {
+    if (maxLength == m_maxLength)
+        return;
+    m_maxLength = maxLength;
+    trimOverflow();
 }
 
 void BoundedTextEdit::insertFromMimeData(const QMimeData *source) {
     if (!source || !source->hasText())
         return;
-    const QTextCursor cursor = textCursor();
-    const qsizetype replaced = cursor.selectionEnd() - cursor.selectionStart();
-    const qsizetype room = qMax<qsizetype>(0, m_maxLength - (toPlainText().size() - replaced));
     QString text = source->text();
-    // A pair cut in half would leave a lone surrogate behind.
-    if (text.size() > room && room > 0 && text.at(room - 1).isHighSurrogate())
-        text.truncate(room - 1);
-    else
-        text.truncate(room);
+    if (m_maxLength) {
+        const QTextCursor cursor = textCursor();
+        const qsizetype replaced = cursor.selectionEnd() - cursor.selectionStart();
+        const qsizetype room = qMax<qsizetype>(0, *m_maxLength - (toPlainText().size() - replaced));
+        text = TextLimit::truncated(text, room);
+    }
     insertPlainText(text);
 }
 
 void BoundedTextEdit::trimOverflow() {
-    if (m_trimming)
+    if (m_trimming || !m_maxLength)
         return;
-    const qsizetype over = toPlainText().size() - m_maxLength;
+    const QString text = toPlainText();
+    const qsizetype over = text.size() - *m_maxLength;
     if (over <= 0)
         return;
     m_trimming = true;
-    // What arrived last sits just before the cursor: that is what goes.
+    // What arrived last sits just before the cursor: that is what goes. A
+    // cut that would fall inside a pair takes the whole pair (an emoji
+    // typed one unit short of the limit goes entirely).
     QTextCursor cursor = textCursor();
-    const int position = cursor.position();
+    const qsizetype position = cursor.position();
     if (position >= over) {
-        cursor.setPosition(position - int(over));
-        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        cursor.setPosition(int(TextLimit::boundaryAtOrBefore(text, position - over)));
+        cursor.setPosition(int(position), QTextCursor::KeepAnchor);
     } else {
-        cursor.setPosition(int(m_maxLength));
+        cursor.setPosition(int(TextLimit::boundaryAtOrBefore(text, *m_maxLength)));
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     }
+    // One step with the edit that overflowed: undo takes back both.
+    cursor.joinPreviousEditBlock();
     cursor.removeSelectedText();
+    cursor.endEditBlock();
     setTextCursor(cursor);
     m_trimming = false;
     Q_EMIT textChanged();

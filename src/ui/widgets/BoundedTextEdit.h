@@ -2,17 +2,24 @@
 
 #include <QPlainTextEdit>
 
+#include <optional>
+
 namespace quolm::ui {
 
 // A plain text area that never holds more than its limit of characters
 // (UTF-16 units, as the server counts them), however the text arrives:
-// typed, pasted, dropped or undone. A paste keeps what fits.
+// typed, pasted, dropped, composed by an input method or undone. A paste
+// keeps what fits. No cut ever leaves half of a surrogate pair behind.
 class BoundedTextEdit final : public QPlainTextEdit {
     Q_OBJECT
 public:
+    // Without a limit until one is set.
+    explicit BoundedTextEdit(QWidget *parent = nullptr);
     explicit BoundedTextEdit(qsizetype maxLength, QWidget *parent = nullptr);
 
-    qsizetype maxLength() const { return m_maxLength; }
+    std::optional<qsizetype> maxLength() const { return m_maxLength; }
+    // A lower limit cuts the text that is there at once.
+    void setMaxLength(std::optional<qsizetype> maxLength);
 
 protected:
     void insertFromMimeData(const QMimeData *source) override;
@@ -20,7 +27,7 @@ protected:
 private:
     void trimOverflow();
 
-    qsizetype m_maxLength;
+    std::optional<qsizetype> m_maxLength;
     bool m_trimming = false;
 };
 

@@ -30,6 +30,7 @@ constexpr const char *signedInSheets[] = {
     ":/quolm/theme/shell.qss",
     ":/quolm/theme/settings.qss",
     ":/quolm/theme/orders.qss",
+    ":/quolm/theme/composer.qss",
     ":/quolm/theme/account.qss",
 };
 
