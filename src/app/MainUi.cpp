@@ -5,6 +5,9 @@
 #include "ui/account/AccountActions.h"
 #include "ui/account/AccountStore.h"
 #include "ui/account/AccountView.h"
+#include "ui/composer/AccountDrafts.h"
+#include "ui/composer/DraftStore.h"
+#include "ui/composer/SendLock.h"
 #include "ui/core/HostBridge.h"
 #include "ui/core/Preferences.h"
 #include "ui/core/SessionStore.h"
@@ -34,6 +37,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace quolm::app {
@@ -45,6 +49,12 @@ std::unique_ptr<ui::CurrentLanguage> startedLanguage(ui::Preferences &preference
     auto language = std::make_unique<ui::CurrentLanguage>(preferences);
     language->start();
     return language;
+}
+
+QString draftsFolder(const QString &configured) {
+    if (!configured.isEmpty())
+        return configured;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/drafts");
 }
 
 // Inside the Host the session survives restarts in the vault; alone it lives
@@ -75,6 +85,9 @@ MainUi::MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup set
     , m_poller(std::make_unique<ui::SelectedOrderPoller>(*m_orders, clock))
     , m_voiceInBrowser(std::make_unique<ui::VoiceInBrowser>(*m_api, bridge))
     , m_account(std::make_unique<ui::AccountStore>(*m_api))
+    , m_drafts(std::make_unique<ui::DraftStore>(draftsFolder(setup.draftsPath)))
+    , m_sendLock(std::make_unique<ui::SendLock>())
+    , m_accountDrafts(std::make_unique<ui::AccountDrafts>(*m_drafts, *m_sendLock))
     , m_alert([this](const QString &text) { QMessageBox::warning(this, windowTitle(), text); })
     // Inside the Host the settings view drives the Host's updater.
     , m_hostUpdater(!setup.updater && bridge.insideHost() ? std::make_unique<ui::HostUpdater>(bridge)
@@ -228,6 +241,20 @@ void MainUi::wireStores() {
 }
 
 void MainUi::wireAccount() {
+    // Drafts follow the account key; on a reset they go before the session
+    // generation moves, while the key still names the account.
+    connect(m_account.get(), &ui::AccountStore::accountKeyChanged, m_drafts.get(),
+            [this](const QString &key) { m_accountDrafts->learnAccountKey(key); });
+    connect(m_shell.get(), &ui::AppShell::accountContextResetting, m_drafts.get(),
+            [this](ui::AccountResetReason reason) {
+                if (reason == ui::AccountResetReason::SignOut)
+                    m_accountDrafts->clearForSignOut();
+                else
+                    m_accountDrafts->setAside();
+            });
+    // A quit that skips the clean-up still writes what was typed.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, m_drafts.get(),
+            &ui::DraftStore::flush);
     connect(m_shell.get(), &ui::AppShell::accountContextReset, m_account.get(), &ui::AccountStore::reset);
     connect(m_shell.get(), &ui::AppShell::signedInWorkStarted, m_account.get(),
             [this] { runDetached(m_account->loadAfterSignIn()); });

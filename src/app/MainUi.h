@@ -17,12 +17,14 @@ class Clock;
 
 namespace quolm::ui {
 class AccountActions;
+class AccountDrafts;
 class AccountStore;
 class AppShell;
 class BusyState;
 class CoreApi;
 class CurrentLanguage;
 class DeviceSettings;
+class DraftStore;
 class HostBridge;
 class OrderStore;
 class OrdersViewState;
@@ -31,6 +33,7 @@ class SelectedOrderPoller;
 class VoiceInBrowser;
 class Preferences;
 class RefreshTokenStore;
+class SendLock;
 class SessionManager;
 class SessionStore;
 } // namespace quolm::ui
@@ -49,6 +52,8 @@ public:
         QString websiteHost;
         // Empty: the production preference file.
         QString preferencesPath;
+        // Where the drafts live; empty: "drafts" in the app data folder.
+        QString draftsPath;
         // The updater the settings view drives; null: the Host's, when the
         // UI layer runs inside it.
         Updater *updater = nullptr;
@@ -70,6 +75,10 @@ public:
     ui::AppShell &shell() const { return *m_shell; }
     ui::OrderStore &orders() const { return *m_orders; }
     ui::AccountStore &account() const { return *m_account; }
+    // What the customer typed but has not sent, for both chats.
+    ui::DraftStore &drafts() const { return *m_drafts; }
+    // One order-message send at a time.
+    ui::SendLock &sendLock() const { return *m_sendLock; }
     ui::OrdersViewState &ordersState() const { return *m_ordersState; }
     ui::SelectedOrderPoller &orderPoller() const { return *m_poller; }
     ui::VoiceInBrowser &voiceInBrowser() const { return *m_voiceInBrowser; }
@@ -117,6 +126,10 @@ private:
     std::unique_ptr<ui::SelectedOrderPoller> m_poller;
     std::unique_ptr<ui::VoiceInBrowser> m_voiceInBrowser;
     std::unique_ptr<ui::AccountStore> m_account;
+    // Written out when it goes: a clean exit loses no draft.
+    std::unique_ptr<ui::DraftStore> m_drafts;
+    std::unique_ptr<ui::SendLock> m_sendLock;
+    std::unique_ptr<ui::AccountDrafts> m_accountDrafts;
     std::optional<QString> m_lastSelectedOrder;
     QString m_chatChannel = QStringLiteral("team");
     std::function<void(const QString &)> m_alert;

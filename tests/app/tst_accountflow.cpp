@@ -7,7 +7,9 @@
 #include "support/MainUiFixture.h"
 #include "ui/account/AccountStore.h"
 #include "ui/account/PasswordConfirmDialog.h"
+#include "ui/composer/DraftStore.h"
 #include "ui/i18n/CurrentLanguage.h"
+#include "ui/orders/OrderStore.h"
 #include "ui/shell/AppShell.h"
 #include "ui/shell/SignedInLayout.h"
 #include "ui/signin/SignInController.h"
@@ -15,6 +17,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -188,7 +192,57 @@ private Q_SLOTS:
         QCOMPARE(m_app.ui().account().accountKey(), QString());
     }
 
+    // A draft outlives closing the window and a session that expired, and
+    // leaves the device only when the customer signs out.
+    void draftsLeaveWithASignOutOnly() {
+        const QString account = QStringLiteral("website:10452");
+        const QString conversation = QStringLiteral("order:so_20418:team");
+        m_app.signIn();
+        QTRY_COMPARE(m_app.ui().account().accountKey(), account);
+        m_app.ui().drafts().write(account, conversation, QStringLiteral("half a message"));
+
+        m_app.stopUi();
+        QCOMPARE(draftFiles().size(), 1);
+        m_app.startUi(true);
+        QTRY_COMPARE(m_app.ui().account().accountKey(), account);
+        QCOMPARE(m_app.ui().drafts().read(account, conversation).text, QStringLiteral("half a message"));
+
+        // Typed just before the session ends: written as it ends, not lost.
+        m_app.ui().drafts().write(account, conversation, QStringLiteral("half a message, and more"));
+        QCOMPARE(m_app.services()
+                     .send("POST", QStringLiteral("/dev/auth/tokens"), R"({"action":"revoke","kind":"all"})")
+                     .status,
+                 200);
+        m_app.ui().orders().selectOrder(QStringLiteral("so_20418"));
+        m_app.shell().switchView(ShellView::Orders);
+        QTRY_COMPARE(m_app.shell().signIn().errorCode(), QStringLiteral("SESSION_EXPIRED"));
+        QCOMPARE(m_app.ui().account().accountKey(), QString());
+        QCOMPARE(draftFiles().size(), 1);
+        m_app.signIn();
+        QTRY_COMPARE(m_app.ui().account().accountKey(), account);
+        QCOMPARE(m_app.ui().drafts().read(account, conversation).text,
+                 QStringLiteral("half a message, and more"));
+
+        m_app.shell().switchView(ShellView::Profile);
+        child<QPushButton>("signOut")->click();
+        QTRY_COMPARE(m_app.shell().signIn().phase(), SignInController::Phase::SignedOut);
+        QCOMPARE(draftFiles(), QStringList());
+        QCOMPARE(m_app.ui().drafts().read(account, conversation).text, QString());
+        // Nothing written later brings it back.
+        QTest::qWait(int(m_app.ui().drafts().writeCeiling().count()) + 200);
+        QCOMPARE(draftFiles(), QStringList());
+    }
+
 private:
+    QStringList draftFiles() const {
+        QStringList files;
+        QDirIterator it(m_app.draftsPath(), {QStringLiteral("*.json")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        return files;
+    }
+
     template <typename T = QWidget> T *child(const char *name) const {
         return m_app.layout().findChild<T *>(QString::fromLatin1(name));
     }

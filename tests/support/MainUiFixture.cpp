@@ -41,12 +41,13 @@ void MainUiFixture::stop() {
     m_services.reset();
 }
 
-void MainUiFixture::startUi() {
+void MainUiFixture::startUi(bool restoresSession) {
     m_bridge = std::make_unique<ui::HostBridge>(nullptr, QStringLiteral("main"));
     app::MainUi::Setup setup;
     setup.config.coreApiBase = m_services.baseUrl().toString();
     setup.websiteHost = QStringLiteral("quolm.test");
     setup.preferencesPath = preferencesPath();
+    setup.draftsPath = draftsPath();
     m_ui = std::make_unique<app::MainUi>(*m_bridge, m_sessionStore, std::move(setup), m_clock);
     m_ui->resize(1280, 800);
     m_ui->show();
@@ -59,7 +60,8 @@ void MainUiFixture::startUi() {
     shell().liveUpdates().setRetryWait([](std::chrono::milliseconds, quolm::AbortSignal signal) {
         return quolm::sleepFor(std::chrono::milliseconds(10), std::move(signal));
     });
-    QTRY_COMPARE(shell().signIn().phase(), ui::SignInController::Phase::SignedOut);
+    QTRY_COMPARE(shell().signIn().phase(), restoresSession ? ui::SignInController::Phase::SignedIn
+                                                           : ui::SignInController::Phase::SignedOut);
 }
 
 void MainUiFixture::stopUi() {
@@ -78,6 +80,10 @@ ui::AppShell &MainUiFixture::shell() const {
 
 ui::SignedInLayout &MainUiFixture::layout() const {
     return m_ui->shell().signedInLayout();
+}
+
+QString MainUiFixture::draftsPath() const {
+    return m_dir->filePath(QStringLiteral("drafts"));
 }
 
 QString MainUiFixture::preferencesPath() const {

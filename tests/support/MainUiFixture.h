@@ -47,8 +47,9 @@ public:
 
     // Opens the window (again, after stopUi) on the running services, the
     // same preferences and the same per-run session store, and waits for the
-    // sign-in screen.
-    void startUi();
+    // sign-in screen; or, with a session kept in that store, until the
+    // session is restored.
+    void startUi(bool restoresSession = false);
     void stopUi();
 
     // Signs in as the demo account and waits until signed in.
@@ -60,6 +61,7 @@ public:
     DevServerHarness &services() { return m_services; }
     ManualClock &clock() { return m_clock; }
     QString preferencesPath() const;
+    QString draftsPath() const;
     // The alerts the UI raised, in order.
     const QStringList &alerts() const { return m_alerts; }
 

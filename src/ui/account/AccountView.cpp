@@ -10,6 +10,7 @@
 #include "ui/widgets/Card.h"
 #include "ui/widgets/HeadingBlock.h"
 #include "ui/widgets/LengthValidator.h"
+#include "ui/widgets/LiveRegion.h"
 #include "ui/widgets/TextLabel.h"
 #include "ui/widgets/Theme.h"
 
@@ -76,6 +77,7 @@ AccountView::AccountView(AccountStore &store, AccountActions &actions, CurrentLa
     layout->addSpacing(4);
     layout->addWidget(buildDetails());
     m_message = TextLabel::make("accountMessage", "status", this);
+    LiveRegion::mark(m_message, LiveRegion::Kind::Status);
     m_message->hide();
     layout->addWidget(m_message);
     layout->addWidget(buildDisplayName());
@@ -236,11 +238,13 @@ void AccountView::render() {
 
     const AccountMessage &message = m_store.message();
     const QString text = AccountText::message(message, t.translator(), t.code());
+    const bool changed = m_message->text() != text;
     m_message->setText(text);
     m_message->setAccessibleName(text);
-    Theme::setStyleProperty(m_message, "role",
-                            message.failure ? QStringLiteral("alert") : QStringLiteral("status"));
+    LiveRegion::mark(m_message, message.failure ? LiveRegion::Kind::Alert : LiveRegion::Kind::Status);
     m_message->setVisible(!text.isEmpty());
+    if (changed)
+        LiveRegion::announce(m_message);
 
     // Re-reading its own text leaves the cursor and the undo history alone.
     if (m_edit->text() != m_store.editText())
