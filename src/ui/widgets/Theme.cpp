@@ -27,11 +27,8 @@ constexpr const char *firstViewSheets[] = {
     ":/quolm/theme/signin.qss",
 };
 constexpr const char *signedInSheets[] = {
-    ":/quolm/theme/shell.qss",
-    ":/quolm/theme/settings.qss",
-    ":/quolm/theme/orders.qss",
-    ":/quolm/theme/composer.qss",
-    ":/quolm/theme/account.qss",
+    ":/quolm/theme/shell.qss",    ":/quolm/theme/settings.qss", ":/quolm/theme/orders.qss",
+    ":/quolm/theme/composer.qss", ":/quolm/theme/account.qss",
 };
 
 double currentRoot = 0;
