@@ -24,6 +24,8 @@
 #include "ui/session/AuthPageOpener.h"
 #include "ui/shell/ShellHeader.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
@@ -175,6 +177,7 @@ private Q_SLOTS:
     void dialogGoneUnansweredIsACancel();
     void busyDisablesEveryAction();
     void answerAfterAnAccountChangeIsDropped();
+    void everyControlIsNamed();
     void serverTextsShowAsWritten_data();
     void serverTextsShowAsWritten();
     void profileButtonShowsTheFirstCharacterAsWritten_data();
@@ -638,6 +641,28 @@ void TestAccountView::answerAfterAnAccountChangeIsDropped() {
     QCOMPARE(rig.message(), QString());
     QCOMPARE(rig.child<QLabel>("accountDisplayName")->text(), QStringLiteral("Not yet read"));
     QVERIFY(!rig.store->busy());
+}
+
+// What assistive technology reads for each control of the view and of the
+// password dialog.
+void TestAccountView::everyControlIsNamed() {
+    Rig rig;
+    rig.serveProfile(websiteProfile(true));
+    rig.button("accountGoogleButton")->click();
+    QTRY_VERIFY(rig.dialog());
+    QStringList unnamed;
+    for (QWidget *root : {static_cast<QWidget *>(rig.view.get()), static_cast<QWidget *>(rig.dialog())}) {
+        const auto controls = root->findChildren<QWidget *>();
+        for (QWidget *control : controls) {
+            if (!qobject_cast<QAbstractButton *>(control) && !qobject_cast<QLineEdit *>(control))
+                continue;
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+            if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
+                unnamed.append(control->objectName());
+        }
+    }
+    QCOMPARE(unnamed, QStringList());
+    rig.dialog()->reject();
 }
 
 void TestAccountView::serverTextsShowAsWritten_data() {
