@@ -49,9 +49,12 @@ bool AccountActions::googleLinked() const {
     return profile && profile->identity(google);
 }
 
-void AccountActions::finish(quint64 generation) {
-    if (generation == m_api.sessionGeneration())
-        m_store.setBusy(false);
+void AccountActions::finish(quint64 generation, const QString &failureKey, const QString &failure) {
+    if (generation != m_api.sessionGeneration())
+        return;
+    if (!failure.isEmpty())
+        m_store.setMessage(AccountMessage::failed(failureKey, failure));
+    m_store.setBusy(false);
 }
 
 QCoro::Task<> AccountActions::saveDisplayName() {
@@ -86,11 +89,8 @@ QCoro::Task<> AccountActions::saveDisplayName() {
     } catch (...) {
         failure = shownCode(currentFailureCode());
     }
-    if (!self || generation != m_api.sessionGeneration())
-        co_return;
-    if (!failure.isEmpty())
-        m_store.setMessage(AccountMessage::failed(QStringLiteral("profile.updateFailed"), failure));
-    finish(generation);
+    if (self)
+        finish(generation, QStringLiteral("profile.updateFailed"), failure);
 }
 
 QCoro::Task<> AccountActions::linkGoogle() {
@@ -122,11 +122,8 @@ QCoro::Task<> AccountActions::linkGoogle() {
     } catch (...) {
         failure = shownCode(currentFailureCode());
     }
-    if (!self || generation != m_api.sessionGeneration())
-        co_return;
-    if (!failure.isEmpty())
-        m_store.setMessage(AccountMessage::failed(QStringLiteral("profile.googleFailed"), failure));
-    finish(generation);
+    if (self)
+        finish(generation, QStringLiteral("profile.googleFailed"), failure);
 }
 
 QCoro::Task<> AccountActions::unlinkGoogle(PasswordAsker askPassword) {
@@ -160,11 +157,8 @@ QCoro::Task<> AccountActions::unlinkGoogle(PasswordAsker askPassword) {
     } catch (...) {
         failure = shownCode(currentFailureCode());
     }
-    if (!self || generation != m_api.sessionGeneration())
-        co_return;
-    if (!failure.isEmpty())
-        m_store.setMessage(AccountMessage::failed(QStringLiteral("profile.unlinkFailed"), failure));
-    finish(generation);
+    if (self)
+        finish(generation, QStringLiteral("profile.unlinkFailed"), failure);
 }
 
 } // namespace quolm::ui

@@ -47,9 +47,10 @@ public:
     QCoro::Task<> unlinkGoogle(PasswordAsker askPassword);
 
 private:
-    // Ends an action begun under `generation`: busy off, unless the account
-    // changed meanwhile and took the action's state with it.
-    void finish(quint64 generation);
+    // Ends an action begun under `generation`: its failure, if any, shown
+    // with the text `failureKey`, and busy off; unless the account changed
+    // meanwhile and took the action's state with it.
+    void finish(quint64 generation, const QString &failureKey, const QString &failure);
 
     CoreApi &m_api;
     AccountStore &m_store;

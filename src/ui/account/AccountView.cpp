@@ -25,12 +25,6 @@
 namespace quolm::ui {
 namespace {
 
-Card *makeCard(const char *name, QWidget *parent) {
-    auto *card = new Card(parent);
-    card->setObjectName(QString::fromLatin1(name));
-    return card;
-}
-
 QPushButton *makeButton(const char *name, const char *variant, QWidget *parent) {
     auto *button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -93,14 +87,12 @@ AccountView::AccountView(AccountStore &store, AccountActions &actions, CurrentLa
 QWidget *AccountView::buildHead() {
     m_head = new HeadingBlock(this);
     m_head->setObjectName(QStringLiteral("accountHead"));
-    m_accountChip = TextLabel::make("accountNumber", "chip", m_head);
-    m_accountChip->setWordWrap(false);
-    m_head->addAction(m_accountChip);
+    m_accountChip = m_head->addChip("accountNumber");
     return m_head;
 }
 
 QWidget *AccountView::buildDetails() {
-    Card *card = makeCard("accountDetails", this);
+    auto *card = new Card("accountDetails", this);
     auto *grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(24);
@@ -124,7 +116,7 @@ QWidget *AccountView::buildDetails() {
 }
 
 QWidget *AccountView::buildDisplayName() {
-    Card *card = makeCard("accountDisplayNameCard", this);
+    auto *card = new Card("accountDisplayNameCard", this);
     m_editLabel = TextLabel::make("accountDisplayNameEditLabel", "fieldLabel", card);
     m_edit = new QLineEdit(card);
     m_edit->setObjectName(QStringLiteral("accountDisplayNameEdit"));
@@ -151,7 +143,7 @@ QWidget *AccountView::buildDisplayName() {
 }
 
 QWidget *AccountView::buildSignInMethods() {
-    Card *card = makeCard("accountSignInMethods", this);
+    auto *card = new Card("accountSignInMethods", this);
     m_passwordMethod = TextLabel::make("accountPasswordMethod", "fieldLabel", card);
     m_passwordState = TextLabel::make("accountPasswordState", "methodState", card);
     m_passwordState->setWordWrap(false);
@@ -173,7 +165,7 @@ QWidget *AccountView::buildSignInMethods() {
 }
 
 QWidget *AccountView::buildSignOut() {
-    Card *card = makeCard("accountSignOutCard", this);
+    auto *card = new Card("accountSignOutCard", this);
     m_signOutDescription = TextLabel::make("accountSignOutDescription", "muted", card);
     m_signOut = makeButton("signOut", "danger", card);
     auto *row = new QHBoxLayout;

@@ -23,12 +23,6 @@
 namespace quolm::ui {
 namespace {
 
-Card *makeCard(const char *name, QWidget *parent) {
-    auto *card = new Card(parent);
-    card->setObjectName(QString::fromLatin1(name));
-    return card;
-}
-
 // One setting: its label and description on the left, its control on the
 // right.
 void addSettingRow(Card *card, QLabel *label, QLabel *hint, QWidget *control) {
@@ -79,7 +73,7 @@ SettingsView::SettingsView(DeviceSettings &settings, CurrentLanguage &language, 
     m_aboutSection->setObjectName(QStringLiteral("settingsAbout"));
     // The last card: the section folds it away, the panel lives as long as
     // the view.
-    Card *aboutCard = makeCard("settingsAboutCard", nullptr);
+    auto *aboutCard = new Card("settingsAboutCard", nullptr);
     m_about = new AboutUpdatesPanel(bridge, updater, busy, language, aboutCard);
     aboutCard->body()->addWidget(m_about);
     m_aboutSection->setContent(aboutCard);
@@ -99,14 +93,12 @@ SettingsView::SettingsView(DeviceSettings &settings, CurrentLanguage &language, 
 QWidget *SettingsView::buildHead() {
     m_head = new HeadingBlock(this);
     m_head->setObjectName(QStringLiteral("settingsHead"));
-    m_currentLanguage = TextLabel::make("settingsCurrentLanguage", "chip", m_head);
-    m_currentLanguage->setWordWrap(false);
-    m_head->addAction(m_currentLanguage);
+    m_currentLanguage = m_head->addChip("settingsCurrentLanguage");
     return m_head;
 }
 
 QWidget *SettingsView::buildLanguageCard() {
-    Card *card = makeCard("settingsLanguageCard", this);
+    auto *card = new Card("settingsLanguageCard", this);
     m_languageTitle = TextLabel::make("settingsLanguageTitle", "eyebrow", card);
     m_languageLabel = TextLabel::make("settingsLanguageLabel", "fieldLabel", card);
     m_languageHint = TextLabel::make("settingsLanguageHint", "muted", card);
@@ -120,7 +112,7 @@ QWidget *SettingsView::buildLanguageCard() {
 }
 
 QWidget *SettingsView::buildTranslationCard() {
-    Card *card = makeCard("settingsTranslationCard", this);
+    auto *card = new Card("settingsTranslationCard", this);
     m_targetLabel = TextLabel::make("settingsTranslationTargetLabel", "fieldLabel", card);
     m_targetHint = TextLabel::make("settingsTranslationTargetHint", "muted", card);
     m_targetBox = new QComboBox(card);
@@ -135,7 +127,7 @@ QWidget *SettingsView::buildTranslationCard() {
 }
 
 QWidget *SettingsView::buildVoiceCard() {
-    Card *card = makeCard("settingsVoiceCard", this);
+    auto *card = new Card("settingsVoiceCard", this);
     m_voiceTitle = TextLabel::make("settingsVoiceTitle", "fieldLabel", card);
     m_voiceHint = TextLabel::make("settingsVoiceHint", "muted", card);
     m_openVoice = new QPushButton(card);
@@ -147,7 +139,7 @@ QWidget *SettingsView::buildVoiceCard() {
 }
 
 QWidget *SettingsView::buildTextSizeCard() {
-    Card *card = makeCard("settingsTextSizeCard", this);
+    auto *card = new Card("settingsTextSizeCard", this);
     m_textSizeTitle = TextLabel::make("settingsTextSizeTitle", "eyebrow", card);
     m_textSizeLabel = TextLabel::make("settingsTextSizeLabel", "fieldLabel", card);
     m_textSizeHint = TextLabel::make("settingsTextSizeHint", "muted", card);
@@ -165,7 +157,7 @@ QWidget *SettingsView::buildTextSizeCard() {
 }
 
 QWidget *SettingsView::buildBackgroundCard() {
-    Card *card = makeCard("settingsBackgroundCard", this);
+    auto *card = new Card("settingsBackgroundCard", this);
     m_backgroundTitle = TextLabel::make("settingsBackgroundTitle", "eyebrow", card);
     m_backgroundLabel = TextLabel::make("settingsBackgroundRunLabel", "fieldLabel", card);
     m_backgroundHint = TextLabel::make("settingsBackgroundRunHint", "muted", card);
@@ -181,7 +173,7 @@ QWidget *SettingsView::buildBackgroundCard() {
 }
 
 QWidget *SettingsView::buildNotificationsCard() {
-    Card *card = makeCard("settingsNotificationsCard", this);
+    auto *card = new Card("settingsNotificationsCard", this);
     m_notificationsTitle = TextLabel::make("settingsNotificationsTitle", "eyebrow", card);
     m_notificationsLabel = TextLabel::make("settingsNotificationsLabel", "fieldLabel", card);
     m_notificationsHint = TextLabel::make("settingsNotificationsHint", "muted", card);

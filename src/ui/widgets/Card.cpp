@@ -13,4 +13,9 @@ Card::Card(QWidget *parent)
     m_body->setSpacing(8);
 }
 
+Card::Card(const char *name, QWidget *parent)
+    : Card(parent) {
+    setObjectName(QString::fromLatin1(name));
+}
+
 } // namespace quolm::ui

@@ -13,6 +13,8 @@ class Card final : public QFrame {
     Q_OBJECT
 public:
     explicit Card(QWidget *parent = nullptr);
+    // With the object name tests and the theme find it by.
+    Card(const char *name, QWidget *parent);
 
     QVBoxLayout *body() const { return m_body; }
 

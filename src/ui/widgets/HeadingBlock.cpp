@@ -58,6 +58,13 @@ void HeadingBlock::addAction(QWidget *widget) {
     m_actions->addWidget(widget);
 }
 
+QLabel *HeadingBlock::addChip(const char *name) {
+    QLabel *chip = TextLabel::make(name, "chip", this);
+    chip->setWordWrap(false);
+    addAction(chip);
+    return chip;
+}
+
 void HeadingBlock::setLine(QLabel *label, const QString &text) {
     label->setText(text);
     label->setVisible(!text.isEmpty());

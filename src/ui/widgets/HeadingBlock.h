@@ -19,6 +19,8 @@ public:
     void setDescription(const QString &text);
     // Placed on the right, in the order added.
     void addAction(QWidget *widget);
+    // A one-line chip on the right (a current value, an id).
+    QLabel *addChip(const char *name);
 
     QLabel *eyebrowLabel() const { return m_eyebrow; }
     QLabel *titleLabel() const { return m_title; }
