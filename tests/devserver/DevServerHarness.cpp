@@ -82,13 +82,29 @@ QUrl DevServerHarness::baseUrl() const {
 
 DevServerHarness::Answer DevServerHarness::send(const QByteArray &verb, const QUrl &url,
                                                 const QByteArray &body) {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    return sendRequest(verb, std::move(request), body);
+}
+
+DevServerHarness::Answer DevServerHarness::sendWithToken(const QByteArray &verb, const QString &pathAndQuery,
+                                                         const QString &token, const QByteArray &body,
+                                                         const QByteArray &contentType) {
+    QNetworkRequest request(baseUrl().resolved(QUrl(pathAndQuery)));
+    if (!contentType.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    return sendRequest(verb, std::move(request), body);
+}
+
+DevServerHarness::Answer DevServerHarness::sendRequest(const QByteArray &verb, QNetworkRequest request,
+                                                       const QByteArray &body) {
     Answer answer;
     // Not started: the unfinished answer fails the test's first check.
     if (!m_network)
         return answer;
 
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     const std::unique_ptr<QNetworkReply> reply(m_network->sendCustomRequest(request, verb, body));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);

@@ -13,6 +13,7 @@
 
 QT_BEGIN_NAMESPACE
 class QNetworkAccessManager;
+class QNetworkRequest;
 class QTemporaryDir;
 QT_END_NAMESPACE
 
@@ -76,6 +77,11 @@ public:
     // as the server sent them. Every request declares a JSON body.
     Answer send(const QByteArray &verb, const QUrl &url, const QByteArray &body = {});
     Answer send(const QByteArray &verb, const QString &pathAndQuery, const QByteArray &body = {});
+    // As a signed-in client asks: "Authorization: Bearer <token>" unless the
+    // token is empty, and the body declared as contentType (nothing when
+    // empty).
+    Answer sendWithToken(const QByteArray &verb, const QString &pathAndQuery, const QString &token,
+                         const QByteArray &body = {}, const QByteArray &contentType = "application/json");
     // Sends a request with exactly the header lines of head (each ending in
     // CRLF; "{port}" stands for the server's port, "{other}" for another
     // one) plus Content-Type, Content-Length and "Connection: close": the
@@ -86,6 +92,8 @@ public:
                    const QByteArray &body = {}, const QByteArray &contentType = "application/json");
 
 private:
+    Answer sendRequest(const QByteArray &verb, QNetworkRequest request, const QByteArray &body);
+
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<devserver::DemoData> m_data;
     std::unique_ptr<devserver::DevServer> m_server;

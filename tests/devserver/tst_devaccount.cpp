@@ -160,7 +160,9 @@ private:
             .json();
     }
     HttpAnswer call(const QByteArray &verb, const QString &path, const QString &token,
-                    const QByteArray &body = {}, const QByteArray &contentType = "application/json");
+                    const QByteArray &body = {}, const QByteArray &contentType = "application/json") {
+        return m_harness.sendWithToken(verb, path, token, body, contentType);
+    }
     HttpAnswer dev(const QJsonObject &body) {
         return m_harness.send("POST", QStringLiteral("/dev/account"), compact(body));
     }
@@ -179,28 +181,9 @@ private:
 
     DevServerHarness m_harness;
     quolm::test::ManualClock m_clock;
-    std::unique_ptr<QNetworkAccessManager> m_network;
     QString m_ann;
     QString m_bob;
 };
-
-HttpAnswer TstDevAccount::call(const QByteArray &verb, const QString &path, const QString &token,
-                               const QByteArray &body, const QByteArray &contentType) {
-    QNetworkRequest request(QUrl(m_harness.baseUrl().toString() + path));
-    if (!contentType.isEmpty())
-        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    if (!token.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    const std::unique_ptr<QNetworkReply> reply(m_network->sendCustomRequest(request, verb, body));
-    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    HttpAnswer answer;
-    answer.finished = reply->isFinished() || finished.wait(DevServerHarness::waitMs);
-    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    answer.headers = reply->rawHeaderPairs();
-    answer.body = reply->readAll();
-    return answer;
-}
 
 bool TstDevAccount::restart(const QByteArray &content) {
     QString error;
@@ -211,8 +194,6 @@ bool TstDevAccount::restart(const QByteArray &content) {
     m_harness.data().auth().setClock(m_clock);
     m_harness.data().accountSecurity().setClock(m_clock);
     m_harness.data().orders().setClock(m_clock);
-    m_network = std::make_unique<QNetworkAccessManager>();
-    m_network->setProxy(QNetworkProxy::NoProxy);
     return true;
 }
 
@@ -224,7 +205,6 @@ void TstDevAccount::init() {
 }
 
 void TstDevAccount::cleanup() {
-    m_network.reset();
     m_harness.reset();
 }
 

@@ -132,7 +132,9 @@ private:
             .toString();
     }
     HttpAnswer call(const QByteArray &verb, const QString &path, const QString &token,
-                    const QByteArray &body = {});
+                    const QByteArray &body = {}) {
+        return m_harness.sendWithToken(verb, path, token, body);
+    }
     LiveSocket *connectAs(const QString &token);
     // The published events the signed-in customer has received so far, after
     // a marker event that everything published before it has overtaken.
@@ -146,27 +148,10 @@ private:
 
     DevServerHarness m_harness;
     quolm::test::ManualClock m_clock;
-    std::unique_ptr<QNetworkAccessManager> m_network;
     std::vector<std::unique_ptr<LiveSocket>> m_sockets;
     QString m_ann;
     QString m_bob;
 };
-
-HttpAnswer TstDevOrders::call(const QByteArray &verb, const QString &path, const QString &token,
-                              const QByteArray &body) {
-    QNetworkRequest request(QUrl(m_harness.baseUrl().toString() + path));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    if (!token.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    const std::unique_ptr<QNetworkReply> reply(m_network->sendCustomRequest(request, verb, body));
-    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    HttpAnswer answer;
-    answer.finished = reply->isFinished() || finished.wait(DevServerHarness::waitMs);
-    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    answer.body = reply->readAll();
-    return answer;
-}
 
 LiveSocket *TstDevOrders::connectAs(const QString &token) {
     const QString ticket =
@@ -198,8 +183,6 @@ void TstDevOrders::init() {
     m_harness.data().auth().setClock(m_clock);
     m_harness.data().orders().setClock(m_clock);
     m_harness.server().realtime().setClock(m_clock);
-    m_network = std::make_unique<QNetworkAccessManager>();
-    m_network->setProxy(QNetworkProxy::NoProxy);
     m_ann = signIn(QStringLiteral("ann@quolm.test"), QStringLiteral("ann-secret"));
     m_bob = signIn(QStringLiteral("bob@quolm.test"), QStringLiteral("bob-secret"));
     QVERIFY(!m_ann.isEmpty() && !m_bob.isEmpty());
@@ -207,7 +190,6 @@ void TstDevOrders::init() {
 
 void TstDevOrders::cleanup() {
     m_sockets.clear();
-    m_network.reset();
     m_harness.reset();
 }
 

@@ -118,7 +118,9 @@ private:
     // The harness's client sends no headers of its own; these calls carry a
     // bearer token when one is given.
     HttpAnswer call(const QByteArray &verb, const QString &path, const QString &token,
-                    const QByteArray &body = {});
+                    const QByteArray &body = {}) {
+        return m_harness.sendWithToken(verb, path, token, body);
+    }
     QString ticketFor(const QString &token) {
         return call("POST", QStringLiteral("/api/v1/realtime/ticket"), token).json()["ticket"].toString();
     }
@@ -133,26 +135,10 @@ private:
 
     DevServerHarness m_harness;
     quolm::test::ManualClock m_clock;
-    std::unique_ptr<QNetworkAccessManager> m_network;
     std::vector<std::unique_ptr<LiveSocket>> m_sockets;
     QString m_ann;
     QString m_bob;
 };
-
-HttpAnswer TstDevRealtime::call(const QByteArray &verb, const QString &path, const QString &token,
-                                const QByteArray &body) {
-    QNetworkRequest request(m_harness.baseUrl().resolved(QUrl(path)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    if (!token.isNull())
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    const std::unique_ptr<QNetworkReply> reply(m_network->sendCustomRequest(request, verb, body));
-    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    HttpAnswer answer;
-    answer.finished = reply->isFinished() || finished.wait(DevServerHarness::waitMs);
-    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.body = reply->readAll();
-    return answer;
-}
 
 LiveSocket *TstDevRealtime::connectWith(const QString &ticket) {
     QUrl url = m_harness.baseUrl();
@@ -187,8 +173,6 @@ void TstDevRealtime::init() {
     m_harness.data().auth().setClock(m_clock);
     m_harness.data().orders().setClock(m_clock);
     m_harness.server().realtime().setClock(m_clock);
-    m_network = std::make_unique<QNetworkAccessManager>();
-    m_network->setProxy(QNetworkProxy::NoProxy);
     m_ann = signIn(QStringLiteral("ann@quolm.test"), QStringLiteral("ann-secret"));
     m_bob = signIn(QStringLiteral("bob@quolm.test"), QStringLiteral("bob-secret"));
     QVERIFY(!m_ann.isEmpty() && !m_bob.isEmpty());
@@ -196,7 +180,6 @@ void TstDevRealtime::init() {
 
 void TstDevRealtime::cleanup() {
     m_sockets.clear();
-    m_network.reset();
     m_harness.reset();
 }
 
