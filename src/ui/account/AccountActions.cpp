@@ -49,6 +49,12 @@ bool AccountActions::googleLinked() const {
     return profile && profile->identity(google);
 }
 
+quint64 AccountActions::begin() {
+    m_store.setBusy(true);
+    m_store.setMessage({});
+    return m_api.sessionGeneration();
+}
+
 void AccountActions::finish(quint64 generation, const QString &failureKey, const QString &failure) {
     if (generation != m_api.sessionGeneration())
         return;
@@ -62,9 +68,7 @@ QCoro::Task<> AccountActions::saveDisplayName() {
     const QString name = m_store.editText().trimmed();
     if (m_store.busy() || name.size() < minDisplayNameLength)
         co_return;
-    const quint64 generation = m_api.sessionGeneration();
-    m_store.setBusy(true);
-    m_store.setMessage({});
+    const quint64 generation = begin();
     QString failure;
     try {
         QJsonObject body;
@@ -97,9 +101,7 @@ QCoro::Task<> AccountActions::linkGoogle() {
     const QPointer<AccountActions> self(this);
     if (!canLinkGoogle())
         co_return;
-    const quint64 generation = m_api.sessionGeneration();
-    m_store.setBusy(true);
-    m_store.setMessage({});
+    const quint64 generation = begin();
     QString failure;
     try {
         RequestOptions options;
@@ -135,8 +137,7 @@ QCoro::Task<> AccountActions::unlinkGoogle(PasswordAsker askPassword) {
     std::optional<QString> password = co_await std::move(asked);
     if (!self || !password || generation != m_api.sessionGeneration() || m_store.busy())
         co_return;
-    m_store.setBusy(true);
-    m_store.setMessage({});
+    begin();
     QString failure;
     try {
         QJsonObject body;

@@ -47,6 +47,9 @@ public:
     QCoro::Task<> unlinkGoogle(PasswordAsker askPassword);
 
 private:
+    // Starts an action: busy on, the message line empty. Answers the
+    // session generation it runs under.
+    quint64 begin();
     // Ends an action begun under `generation`: its failure, if any, shown
     // with the text `failureKey`, and busy off; unless the account changed
     // meanwhile and took the action's state with it.
