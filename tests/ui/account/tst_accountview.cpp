@@ -582,11 +582,13 @@ void TestAccountView::dialogGoneUnansweredIsACancel() {
     window->show();
     bool answered = false;
     std::optional<QString> answer = QStringLiteral("not yet");
-    auto waiting = [&]() -> QCoro::Task<> {
+    // The coroutine's captures live in the lambda, which must outlive it.
+    const auto wait = [&]() -> QCoro::Task<> {
         auto asked = PasswordConfirmDialog::ask(window.get(), QStringLiteral("en"));
         answer = co_await std::move(asked);
         answered = true;
-    }();
+    };
+    auto waiting = wait();
     QVERIFY(!answered);
     auto *field = window->findChild<QLineEdit *>(QStringLiteral("passwordConfirmField"));
     QTest::keyClicks(field, QStringLiteral("secret"));
