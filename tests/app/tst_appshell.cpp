@@ -14,6 +14,7 @@
 #include "ui/shell/ConnectionDisplay.h"
 #include "ui/shell/LiveEventDispatcher.h"
 #include "ui/shell/LiveUpdates.h"
+#include "ui/shell/ShellHeader.h"
 #include "ui/shell/SignedInLayout.h"
 #include "ui/shell/WindowActivity.h"
 #include "ui/signin/SignInController.h"
@@ -391,6 +392,23 @@ private Q_SLOTS:
         auto *name = child<QLineEdit>(layout(), QStringLiteral("accountDisplayNameEdit"));
         QVERIFY(name);
         QCOMPARE(QApplication::focusWidget(), name);
+    }
+
+    // The header's profile button shows a name the website sent as written.
+    void profileButtonShowsTheFirstCharacterAsWritten_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("buttonText"); // a button reads "&&" as one "&"
+        QTest::newRow("tag") << QStringLiteral("<b>x</b>") << QStringLiteral("<");
+        QTest::newRow("ampersand") << QStringLiteral("& co") << QStringLiteral("&&");
+        QTest::newRow("letter") << QStringLiteral("dana") << QStringLiteral("D");
+    }
+
+    void profileButtonShowsTheFirstCharacterAsWritten() {
+        QFETCH(QString, name);
+        ShellHeader header(ui().language());
+        header.setDisplayName(name);
+        QTEST(child<QToolButton>(header, QStringLiteral("headerProfile"))->text(), "buttonText");
+        QCOMPARE(test::OutsideText::labelsReadingMarkup(header), QString());
     }
 
     void windowActiveFollowsTheWindow() {

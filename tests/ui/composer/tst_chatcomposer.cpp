@@ -1,3 +1,4 @@
+#include "support/TypedText.h"
 #include "ui/composer/ChatComposer.h"
 #include "ui/composer/DraftBinding.h"
 #include "ui/composer/DraftStore.h"
@@ -57,13 +58,6 @@ struct Fixture {
         return true;
     }
 };
-
-void type(QWidget *target, const QString &text) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &release);
-}
 
 void preedit(QWidget *target, const QString &text) {
     QInputMethodEvent event(text, {});
@@ -418,7 +412,7 @@ void TestChatComposer::maximumLengthNeverSplitsAPair() {
     QSignalSpy changed(f.composer, &ChatComposer::valueChanged);
 
     if (how == QLatin1String("type")) {
-        type(f.input(), added);
+        quolm::test::typeText(f.input(), added);
     } else if (how == QLatin1String("paste")) {
         QApplication::clipboard()->setText(added);
         f.input()->paste();
