@@ -13,13 +13,6 @@ namespace {
 
 const QString google = QStringLiteral("google");
 
-// The answer's `error`, else the action's own code.
-QString failureCode(const HttpResponse &response, const QString &fallback) {
-    const QJsonValue error = response.json().value(QLatin1StringView("error"));
-    const QString code = error.isString() ? error.toString() : QString();
-    return code.isEmpty() ? fallback : code;
-}
-
 // What a failed action shows in its "{error}".
 QString shownCode(const QString &code) {
     return code.isEmpty() ? QStringLiteral("UNKNOWN") : code;
@@ -80,8 +73,7 @@ QCoro::Task<> AccountActions::saveDisplayName() {
         if (!self || generation != m_api.sessionGeneration())
             co_return;
         if (!response.ok())
-            throw Failure(failureCode(response, QStringLiteral("DISPLAY_NAME_UPDATE_FAILED")),
-                          response.status);
+            throw response.refusal(QStringLiteral("DISPLAY_NAME_UPDATE_FAILED"));
         const QJsonValue saved = response.json()
                                      .value(QLatin1StringView("profile"))
                                      .toObject()
@@ -112,7 +104,7 @@ QCoro::Task<> AccountActions::linkGoogle() {
         if (!self || generation != m_api.sessionGeneration())
             co_return;
         if (!response.ok())
-            throw Failure(failureCode(response, QStringLiteral("GOOGLE_BIND_FAILED")), response.status);
+            throw response.refusal(QStringLiteral("GOOGLE_BIND_FAILED"));
         const QJsonValue url = response.json().value(QLatin1StringView("authorizationUrl"));
         if (!url.isString() || url.toString().isEmpty())
             throw Failure(QStringLiteral("AUTH_PROVIDER_NOT_READY"));
@@ -151,7 +143,7 @@ QCoro::Task<> AccountActions::unlinkGoogle(PasswordAsker askPassword) {
         if (!self || generation != m_api.sessionGeneration())
             co_return;
         if (!response.ok())
-            throw Failure(failureCode(response, QStringLiteral("GOOGLE_UNBIND_FAILED")), response.status);
+            throw response.refusal(QStringLiteral("GOOGLE_UNBIND_FAILED"));
         m_store.replaceIdentities(
             WebsiteProfile::identitiesFromJson(response.json().value(QLatin1StringView("identities"))));
         m_store.setMessage(AccountMessage::text(QStringLiteral("profile.unlinked")));

@@ -92,9 +92,7 @@ QCoro::Task<> AccountStore::loadWebsiteProfile() {
     publish(key, name);
 }
 
-QCoro::Task<> AccountStore::loadAfterSignIn() {
-    const QPointer<AccountStore> self(this);
-    const quint64 generation = m_api.sessionGeneration();
+QCoro::Task<bool> AccountStore::loadBoth() {
     auto identity = loadAccountIdentity();
     auto profile = loadWebsiteProfile();
     try {
@@ -102,29 +100,28 @@ QCoro::Task<> AccountStore::loadAfterSignIn() {
     } catch (...) {
         // The key then comes from the website profile.
     }
-    bool profileFailed = false;
     try {
         co_await std::move(profile);
     } catch (...) {
-        profileFailed = true;
+        co_return false;
     }
+    co_return true;
+}
+
+QCoro::Task<> AccountStore::loadAfterSignIn() {
+    const QPointer<AccountStore> self(this);
+    const quint64 generation = m_api.sessionGeneration();
+    auto loading = loadBoth();
+    const bool profileLoaded = co_await std::move(loading);
     if (!self || generation != m_api.sessionGeneration())
         co_return;
-    if (profileFailed)
+    if (!profileLoaded)
         setMessage(AccountMessage::of(AccountMessage::Kind::ProfileUnavailable));
 }
 
 QCoro::Task<> AccountStore::reloadQuietly() {
-    auto identity = loadAccountIdentity();
-    auto profile = loadWebsiteProfile();
-    try {
-        co_await std::move(identity);
-    } catch (...) {
-    }
-    try {
-        co_await std::move(profile);
-    } catch (...) {
-    }
+    auto loading = loadBoth();
+    co_await std::move(loading);
 }
 
 void AccountStore::reportServiceDetailsFailed() {
@@ -142,7 +139,7 @@ void AccountStore::showDisplayName(const QString &name) {
 
 void AccountStore::replaceIdentities(QList<LinkedIdentity> identities) {
     if (!m_profile)
-        m_profile = WebsiteProfile();
+        return;
     m_profile->identities = std::move(identities);
     Q_EMIT changed();
 }

@@ -58,6 +58,7 @@ public:
 
     // A saved display name, shown until the next profile load.
     void showDisplayName(const QString &name);
+    // An unlink's answer; nothing while no website profile is loaded.
     void replaceIdentities(QList<LinkedIdentity> identities);
     // The account changed: nothing of the previous one stays.
     void reset();
@@ -68,6 +69,9 @@ Q_SIGNALS:
     void displayNameChanged(const QString &name);
 
 private:
+    // Both loads together; false when the website profile failed (a failed
+    // identity leaves the key to the profile).
+    QCoro::Task<bool> loadBoth();
     // Emits what changed since the key and name were `key` and `name`.
     void publish(const QString &key, const QString &name);
 

@@ -121,7 +121,7 @@ PasswordConfirmDialog::~PasswordConfirmDialog() {
 
 QCoro::Task<std::optional<QString>> PasswordConfirmDialog::ask(QWidget *parent, QString languageCode) {
     auto *dialog = new PasswordConfirmDialog(languageCode, parent);
-    const SharedResult<std::optional<QString>> answer = dialog->answer();
+    const SharedResult<std::optional<QString>> answer = dialog->m_answer;
     dialog->present(dialog->m_password);
     std::optional<QString> password = co_await answer;
     co_return password;

@@ -33,8 +33,6 @@ public:
     // dialog deletes itself once answered.
     static QCoro::Task<std::optional<QString>> ask(QWidget *parent, QString languageCode);
 
-    SharedResult<std::optional<QString>> answer() const { return m_answer; }
-
     void done(int result) override;
 
 private:

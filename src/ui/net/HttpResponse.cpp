@@ -12,4 +12,10 @@ QJsonObject HttpResponse::readJsonObject(const QByteArray &text) {
     return document.object();
 }
 
+Failure HttpResponse::refusal(const QString &fallback) const {
+    const QJsonValue error = json().value(QLatin1StringView("error"));
+    const QString code = error.isString() ? error.toString() : QString();
+    return Failure(code.isEmpty() ? fallback : code, status);
+}
+
 } // namespace quolm::ui

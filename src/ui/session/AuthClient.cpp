@@ -23,12 +23,6 @@ Failure logoutInProgressFailure() {
     return Failure(QStringLiteral("AUTH_LOGOUT_IN_PROGRESS"));
 }
 
-// A refused call names its own code when the server gave one.
-Failure refusal(const HttpResponse &response, const char *fallback) {
-    const QString code = response.json().value(QStringLiteral("error")).toString();
-    return Failure(code.isEmpty() ? QString::fromLatin1(fallback) : code, response.status);
-}
-
 } // namespace
 
 AuthClient::AuthClient(CoreApi &api, RefreshTokenStore &tokenStore, const Clock &clock, QString clientType)
@@ -222,7 +216,7 @@ QCoro::Task<QJsonObject> AuthClient::passwordLogin(QString username, QString pas
     const HttpResponse response = co_await std::move(sent);
     if (!response.ok()) {
         checkCurrent(*operation);
-        throw refusal(response, "PASSWORD_LOGIN_FAILED");
+        throw response.refusal(QStringLiteral("PASSWORD_LOGIN_FAILED"));
     }
     const QJsonObject answer = response.json();
     auto applied = applyTokenAnswer(operation, answer);
@@ -243,7 +237,7 @@ QCoro::Task<DeviceFlow> AuthClient::startLogin(QString method, AbortSignal signa
     const HttpResponse response = co_await std::move(sent);
     checkCurrent(*operation);
     if (!response.ok())
-        throw refusal(response, "DEVICE_AUTH_START_FAILED");
+        throw response.refusal(QStringLiteral("DEVICE_AUTH_START_FAILED"));
     const QJsonObject json = response.json();
     DeviceFlow flow;
     flow.deviceCode = json.value(QStringLiteral("deviceCode")).toString();
@@ -304,7 +298,7 @@ QCoro::Task<ExchangeResult> AuthClient::runExchange(QString deviceCode, AbortSig
     }
     if (!response.ok()) {
         checkCurrent(*operation);
-        throw refusal(response, "DEVICE_AUTH_EXCHANGE_FAILED");
+        throw response.refusal(QStringLiteral("DEVICE_AUTH_EXCHANGE_FAILED"));
     }
     const QJsonObject answer = response.json();
     auto applied = applyTokenAnswer(operation, answer);

@@ -143,10 +143,8 @@ QCoro::Task<> SessionManager::approveForDevelopment(DeviceFlow flow, AbortSignal
     auto sent = m_api.plainRequest(QStringLiteral("/api/v1/auth/device/dev-approve"),
                                    RequestOptions::postJson(body, signal));
     const HttpResponse response = co_await std::move(sent);
-    if (!response.ok()) {
-        const QString code = response.json().value(QStringLiteral("error")).toString();
-        throw Failure(code.isEmpty() ? QStringLiteral("DEV_DEVICE_APPROVAL_FAILED") : code, response.status);
-    }
+    if (!response.ok())
+        throw response.refusal(QStringLiteral("DEV_DEVICE_APPROVAL_FAILED"));
 }
 
 QCoro::Task<> SessionManager::openPage(QUrl url) {

@@ -42,22 +42,16 @@ void BoundedTextEdit::trimOverflow() {
     if (m_trimming || !m_maxLength)
         return;
     const QString text = toPlainText();
-    const qsizetype over = text.size() - *m_maxLength;
-    if (over <= 0)
-        return;
-    m_trimming = true;
+    QTextCursor cursor = textCursor();
     // What arrived last sits just before the cursor: that is what goes. A
     // cut that would fall inside a pair takes the whole pair (an emoji
     // typed one unit short of the limit goes entirely).
-    QTextCursor cursor = textCursor();
-    const qsizetype position = cursor.position();
-    if (position >= over) {
-        cursor.setPosition(int(TextLimit::boundaryAtOrBefore(text, position - over)));
-        cursor.setPosition(int(position), QTextCursor::KeepAnchor);
-    } else {
-        cursor.setPosition(int(TextLimit::boundaryAtOrBefore(text, *m_maxLength)));
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    }
+    const TextLimit::Cut cut = TextLimit::overflow(text, cursor.position(), *m_maxLength);
+    if (cut.empty())
+        return;
+    m_trimming = true;
+    cursor.setPosition(int(cut.start));
+    cursor.setPosition(int(cut.end), QTextCursor::KeepAnchor);
     // One step with the edit that overflowed: undo takes back both.
     cursor.joinPreviousEditBlock();
     cursor.removeSelectedText();

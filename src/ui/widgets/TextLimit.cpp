@@ -18,4 +18,13 @@ QString TextLimit::truncated(const QString &text, qsizetype maxUnits) {
     return text.left(boundaryAtOrBefore(text, qMax<qsizetype>(0, maxUnits)));
 }
 
+TextLimit::Cut TextLimit::overflow(const QString &text, qsizetype cursor, qsizetype maxUnits) {
+    const qsizetype over = text.size() - maxUnits;
+    if (over <= 0)
+        return {text.size(), text.size()};
+    if (cursor >= over && cursor <= text.size())
+        return {boundaryAtOrBefore(text, cursor - over), cursor};
+    return {boundaryAtOrBefore(text, maxUnits), text.size()};
+}
+
 } // namespace quolm::ui
