@@ -58,20 +58,11 @@ QString AccountSecurity::spendLink(const QString &state) {
 }
 
 bool AccountSecurity::unbindLimited(const QString &accountId) {
-    auto it = m_unbindFailures.find(accountId);
-    if (it == m_unbindFailures.end())
-        return false;
-    const qint64 cutoff = now() - unbindFailureWindowMs;
-    it->removeIf([cutoff](qint64 at) { return at <= cutoff; });
-    if (it->isEmpty()) {
-        m_unbindFailures.erase(it);
-        return false;
-    }
-    return it->size() >= maxUnbindFailures;
+    return m_unbindFailures.limited(accountId, now());
 }
 
 void AccountSecurity::recordUnbindFailure(const QString &accountId) {
-    m_unbindFailures[accountId].append(now());
+    m_unbindFailures.record(accountId, now());
 }
 
 } // namespace quolm::devserver

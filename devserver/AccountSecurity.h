@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FailureWindow.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -55,8 +57,8 @@ private:
     static QByteArray digest(const QString &state);
 
     const Clock *m_clock;
-    QHash<QByteArray, LinkGrant> m_links;           // by digest of the state
-    QHash<QString, QList<qint64>> m_unbindFailures; // by account id
+    QHash<QByteArray, LinkGrant> m_links;                                     // by digest of the state
+    FailureWindow m_unbindFailures{maxUnbindFailures, unbindFailureWindowMs}; // by account id
 };
 
 } // namespace quolm::devserver

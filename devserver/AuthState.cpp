@@ -60,27 +60,14 @@ const AuthAccount *AuthState::accountByUsername(const QString &username) const {
     return nullptr;
 }
 
-bool AuthState::limited(const QString &key) {
-    auto it = m_failures.find(key);
-    if (it == m_failures.end())
-        return false;
-    const qint64 cutoff = now() - failureWindowMs;
-    it->removeIf([cutoff](qint64 at) { return at <= cutoff; });
-    if (it->isEmpty()) {
-        m_failures.erase(it);
-        return false;
-    }
-    return it->size() >= maxFailures;
-}
-
 QString AuthState::signIn(const QString &username, const QString &password, const AuthAccount **account) {
     *account = nullptr;
     const QString key = username.trimmed().toLower();
-    if (limited(key))
+    if (m_failures.limited(key, now()))
         return QStringLiteral("LOGIN_RATE_LIMITED");
     const AuthAccount *found = accountByUsername(username.trimmed());
     if (!found || !found->password.matches(password)) {
-        m_failures[key].append(now());
+        m_failures.record(key, now());
         return QStringLiteral("INVALID_CREDENTIALS");
     }
     // Told only to someone who knows the password, so neither answer helps

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FailureWindow.h"
 #include "PasswordHash.h"
 #include "WebsiteProfile.h"
 
@@ -149,7 +150,6 @@ private:
     qint64 now() const;
     const AuthAccount *accountByUsername(const QString &username) const;
     const AuthAccount *liveSessionAccount(const TokenRecord &record) const;
-    bool limited(const QString &key);
     static QByteArray digest(const QString &token);
     static QString randomToken(const char *prefix);
     static QString randomUserCode();
@@ -161,8 +161,8 @@ private:
     QHash<quint64, Session> m_sessions;
     QHash<QByteArray, TokenRecord> m_accessTokens;
     QHash<QByteArray, TokenRecord> m_refreshTokens;
-    QHash<QString, DeviceGrant> m_deviceGrants; // by user code
-    QHash<QString, QList<qint64>> m_failures;   // by lower-case username
+    QHash<QString, DeviceGrant> m_deviceGrants;             // by user code
+    FailureWindow m_failures{maxFailures, failureWindowMs}; // by lower-case username
 };
 
 } // namespace quolm::devserver
