@@ -1,5 +1,7 @@
 #include "WebsiteProfile.h"
 
+#include "common/SafeInteger.h"
+
 namespace quolm::devserver {
 
 namespace {
@@ -20,11 +22,9 @@ std::optional<WebsiteProfile> WebsiteProfile::fromFixture(const QJsonObject &ent
     if (wpUserId.isUndefined()) {
         profile.wpUserId = double(defaultWpUserId);
     } else {
-        const double number = wpUserId.toDouble(-1);
-        if (!wpUserId.isDouble() || number < 1 || number > double(maxWpUserId) ||
-            number != double(qint64(number)))
+        if (!SafeInteger::from(wpUserId, 1))
             return fail(why, QStringLiteral(".wpUserId"),
-                        QStringLiteral("a whole number from 1 to %1").arg(maxWpUserId));
+                        QStringLiteral("a whole number from 1 to %1").arg(SafeInteger::max));
         profile.wpUserId = wpUserId;
     }
 

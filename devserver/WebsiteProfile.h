@@ -14,9 +14,6 @@ namespace quolm::devserver {
 // identity and whether Google can be linked at all. The /dev/account levers
 // live here as well, so a fixture reload takes them back with the rest.
 struct WebsiteProfile {
-    // The largest whole number a JSON reader holds exactly.
-    static constexpr qint64 maxWpUserId = 9'007'199'254'740'991;
-
     // Served as it is: /dev/account may make it any JSON value, to see what a
     // client does with an id it cannot use.
     QJsonValue wpUserId;
@@ -32,7 +29,7 @@ struct WebsiteProfile {
     bool omitProfileWpUserId = false;
 
     // Reads the website members of one fixture account: "wpUserId" (a whole
-    // number from 1 to maxWpUserId, defaultWpUserId when missing),
+    // number from 1 to 2^53 - 1, defaultWpUserId when missing),
     // "passwordLoginEnabled" (default true) and "google": {"linked" (default
     // false), "label" (default ""), "bindingAvailable" (default true)}.
     // nullopt with why (naming the member) on a malformed value.

@@ -1,6 +1,7 @@
 #include "host/UpdaterCommands.h"
 
 #include "common/Failure.h"
+#include "common/SafeInteger.h"
 #include "common/Updater.h"
 #include "common/UpdaterJson.h"
 #include "common/WindowLabels.h"
@@ -16,9 +17,7 @@ namespace {
 
 // A release id is a positive whole number that fits the updater's handle.
 QString wholeNumber(const QJsonValue &value) {
-    const double number = value.toDouble();
-    if (number < 1 || number > 9007199254740991.0 ||
-        number != static_cast<double>(static_cast<qint64>(number)))
+    if (!SafeInteger::from(value, 1))
         return QStringLiteral("expected a positive whole number");
     return {};
 }

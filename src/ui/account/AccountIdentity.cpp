@@ -1,21 +1,9 @@
 #include "ui/account/AccountIdentity.h"
 
-#include <cmath>
+#include "common/SafeInteger.h"
 
 namespace quolm::ui {
 namespace {
-
-std::optional<QString> fromNumber(const QJsonValue &value) {
-    // An integer past 2^53 is read exactly only as a 64-bit integer, so a
-    // whole-numbered value is taken that way before any double comparison.
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || number != std::floor(number))
-        return std::nullopt;
-    const qint64 whole = value.toInteger(-1);
-    if (whole < 1 || whole > AccountIdentity::maxSafeInteger)
-        return std::nullopt;
-    return QString::number(whole);
-}
 
 std::optional<QString> fromText(const QString &text) {
     const QString digits = text.trimmed();
@@ -27,7 +15,7 @@ std::optional<QString> fromText(const QString &text) {
     }
     bool ok = false;
     const qint64 whole = digits.toLongLong(&ok);
-    if (!ok || whole < 1 || whole > AccountIdentity::maxSafeInteger)
+    if (!ok || whole < 1 || whole > SafeInteger::max)
         return std::nullopt;
     return QString::number(whole);
 }
@@ -35,8 +23,10 @@ std::optional<QString> fromText(const QString &text) {
 } // namespace
 
 std::optional<QString> AccountIdentity::idFrom(const QJsonValue &value) {
-    if (value.isDouble())
-        return fromNumber(value);
+    if (value.isDouble()) {
+        const std::optional<qint64> id = SafeInteger::from(value, 1);
+        return id ? std::optional<QString>(QString::number(*id)) : std::nullopt;
+    }
     if (value.isString())
         return fromText(value.toString());
     return std::nullopt;

@@ -13,8 +13,6 @@ namespace quolm::ui {
 // accounts' drafts under one key.
 class AccountIdentity {
 public:
-    static constexpr qint64 maxSafeInteger = (qint64(1) << 53) - 1;
-
     // The id in decimal digits, from a JSON number or from a text of decimal
     // digits (white space around allowed); none for anything else.
     static std::optional<QString> idFrom(const QJsonValue &value);

@@ -171,7 +171,11 @@ bool ChatComposer::composing() const {
 }
 
 bool ChatComposer::canSend() const {
-    return !m_sending && !m_inputDisabled && !m_sendDisabled && !composing() && !value().trimmed().isEmpty();
+    return sendable() && !composing();
+}
+
+bool ChatComposer::sendable() const {
+    return !m_sending && !m_inputDisabled && !m_sendDisabled && !value().trimmed().isEmpty();
 }
 
 void ChatComposer::submit() {
@@ -202,7 +206,8 @@ void ChatComposer::render() {
 }
 
 void ChatComposer::renderButton() {
-    m_send->setEnabled(!m_sending && !m_inputDisabled && !m_sendDisabled && !value().trimmed().isEmpty());
+    // A pre-edit does not turn the button off: a click commits it first.
+    m_send->setEnabled(sendable());
 }
 
 void ChatComposer::onTextChanged() {

@@ -71,6 +71,8 @@ protected:
 
 private:
     void render();
+    // Not sending, not disabled, something to send.
+    bool sendable() const;
     void renderButton();
     void onTextChanged();
     // Sizes the text area to its text between the minimum and the ceiling.

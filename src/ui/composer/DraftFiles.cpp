@@ -1,5 +1,7 @@
 #include "ui/composer/DraftFiles.h"
 
+#include "common/SafeInteger.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -7,15 +9,11 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
-#include <cmath>
 #include <filesystem>
 #include <system_error>
 
 namespace quolm::ui {
 namespace {
-
-// The largest integer a double, and so every JSON reader, holds exactly.
-constexpr double maxSafeInteger = 9007199254740991.0;
 
 QString hashName(const QString &text) {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
@@ -47,12 +45,10 @@ std::optional<DraftRecord> DraftFiles::parse(const QByteArray &content, const QS
     const QJsonValue key = object.value(QLatin1String("key"));
     const QJsonValue text = object.value(QLatin1String("text"));
     const QJsonValue revision = object.value(QLatin1String("revision"));
-    if (!key.isString() || key.toString() != storageKey || !text.isString() || !revision.isDouble())
+    const std::optional<qint64> number = SafeInteger::from(revision);
+    if (!key.isString() || key.toString() != storageKey || !text.isString() || !number)
         return std::nullopt;
-    const double number = revision.toDouble();
-    if (!(number >= 0 && number <= maxSafeInteger) || std::trunc(number) != number)
-        return std::nullopt;
-    return DraftRecord{text.toString(), qint64(number)};
+    return DraftRecord{text.toString(), *number};
 }
 
 QByteArray DraftFiles::serialize(const QString &storageKey, const DraftRecord &record) {
