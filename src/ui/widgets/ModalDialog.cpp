@@ -25,12 +25,8 @@ int ModalDialog::widthFor(int windowWidth) {
 void ModalDialog::present(QWidget *focus) {
     const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
     setFixedWidth(widthFor(owner ? owner->width() : 0));
+    // QDialog places it over the middle of its window as it first shows.
     open();
-    if (owner) {
-        // Centred over the window it belongs to.
-        const QPoint centre = owner->mapToGlobal(owner->rect().center());
-        move(centre - QPoint(width() / 2, height() / 2));
-    }
     if (focus)
         focus->setFocus(Qt::PopupFocusReason);
     else
