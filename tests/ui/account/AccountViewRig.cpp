@@ -5,7 +5,6 @@
 #include "host/LinkCommands.h"
 #include "support/TestAnswers.h"
 #include "ui/account/PasswordConfirmDialog.h"
-#include "ui/net/ClientConfig.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -14,18 +13,9 @@
 namespace quolm::test {
 
 AccountViewRig::AccountViewRig() {
-    server.listen();
-    preferences = std::make_unique<ui::Preferences>(dir.filePath(QStringLiteral("preferences.ini")));
-    language = std::make_unique<ui::CurrentLanguage>(*preferences);
-    language->start();
-    language->change(QStringLiteral("en"));
-    ui::ClientConfig config;
-    config.coreApiBase = server.baseUrl().toString();
-    api = ui::CoreApi::create(config, sessionStore);
-    api->setTokenProvider([]() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("token"); });
     host::HostConfig hostConfig;
     hostConfig.coreApiOrigin = hostConfig.stagingCoreApiOrigin = hostConfig.websiteOrigin =
-        hostConfig.voiceOrigin = server.baseUrl();
+        hostConfig.voiceOrigin = server->baseUrl();
     host::registerLinkCommands(bus, hostConfig, &browser);
     bridge = std::make_unique<ui::HostBridge>(&bus, QStringLiteral("main"));
     pages = std::make_unique<ui::AuthPageOpener>(*bridge);
@@ -38,8 +28,8 @@ AccountViewRig::AccountViewRig() {
 }
 
 void AccountViewRig::serveProfile(const QJsonObject &profile) {
-    server.route(websiteProfilePath,
-                 [profile](const RoutedApiServer::Request &) { return jsonAnswer(200, profile); });
+    server->route(websiteProfilePath,
+                  [profile](const RoutedApiServer::Request &) { return jsonAnswer(200, profile); });
     awaitTask(store->loadWebsiteProfile());
 }
 

@@ -1,21 +1,16 @@
 #pragma once
 
+#include "support/LoopbackApiRig.h"
 #include "support/RecordingUrlLauncher.h"
-#include "support/RoutedApiServer.h"
 #include "ui/account/AccountActions.h"
 #include "ui/account/AccountStore.h"
 #include "ui/account/AccountView.h"
 #include "ui/core/HostBridge.h"
-#include "ui/core/Preferences.h"
-#include "ui/core/SessionStore.h"
-#include "ui/i18n/CurrentLanguage.h"
-#include "ui/net/CoreApi.h"
 #include "ui/session/AuthPageOpener.h"
 
 #include "host/CommandBus.h"
 
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -31,7 +26,7 @@ namespace quolm::test {
 // The account view of one customer behind a real core API client on a
 // loopback server the test routes by path, with the Host's own link commands
 // opening pages into a recorder.
-struct AccountViewRig {
+struct AccountViewRig : LoopbackApiRig {
     static inline const QString profilePath = QStringLiteral("/api/v1/account/profile");
     static inline const QString websiteProfilePath = QStringLiteral("/api/v1/account/website-profile");
     static inline const QString beginPath = QStringLiteral("/api/v1/account/social/google/begin");
@@ -39,12 +34,6 @@ struct AccountViewRig {
 
     AccountViewRig();
 
-    RoutedApiServer server;
-    QTemporaryDir dir;
-    ui::SessionStore sessionStore;
-    std::unique_ptr<ui::Preferences> preferences;
-    std::unique_ptr<ui::CurrentLanguage> language;
-    std::unique_ptr<ui::CoreApi> api;
     RecordingUrlLauncher browser;
     host::CommandBus bus;
     std::unique_ptr<ui::HostBridge> bridge;

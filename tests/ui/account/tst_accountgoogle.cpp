@@ -78,18 +78,18 @@ void TestAccountGoogle::linkGoogle() {
     QFETCH(bool, opened);
     Rig rig;
     rig.language->change(language);
-    const QByteArray base = rig.server.baseUrl().toString(QUrl::StripTrailingSlash).toUtf8();
+    const QByteArray base = rig.server->baseUrl().toString(QUrl::StripTrailingSlash).toUtf8();
     body.replace("{base}", base);
-    rig.server.route(Rig::beginPath,
-                     [status, body](const RoutedApiServer::Request &) { return Rig::raw(status, body); });
+    rig.server->route(Rig::beginPath,
+                      [status, body](const RoutedApiServer::Request &) { return Rig::raw(status, body); });
     rig.serveProfile(Rig::websiteProfile(false));
     QPushButton *connect = rig.button("accountGoogleButton");
     QCOMPARE(connect->text(), rig.language->translate(QStringLiteral("profile.connect")));
     QVERIFY(connect->isEnabled());
     connect->click();
     QTRY_VERIFY(!rig.store->busy());
-    QCOMPARE(rig.server.lastRequestTo(Rig::beginPath).method, QByteArray("POST"));
-    QCOMPARE(rig.server.lastRequestTo(Rig::beginPath).body, QByteArray());
+    QCOMPARE(rig.server->lastRequestTo(Rig::beginPath).method, QByteArray("POST"));
+    QCOMPARE(rig.server->lastRequestTo(Rig::beginPath).body, QByteArray());
     QTEST(rig.message(), "shown");
     QCOMPARE(rig.browser.opened().size(), opened ? 1 : 0);
     if (opened)
@@ -169,8 +169,8 @@ void TestAccountGoogle::dialogEndsWithoutAPasswordSendNothing_data() {
 void TestAccountGoogle::dialogEndsWithoutAPasswordSendNothing() {
     QFETCH(DialogEnd, end);
     Rig rig;
-    rig.server.route(Rig::unbindPath,
-                     [](const RoutedApiServer::Request &) { return test::jsonAnswer(200, {}); });
+    rig.server->route(Rig::unbindPath,
+                      [](const RoutedApiServer::Request &) { return test::jsonAnswer(200, {}); });
     rig.serveProfile(Rig::websiteProfile(true));
     rig.button("accountGoogleButton")->click();
     QTRY_VERIFY(rig.dialog() && rig.dialog()->isVisible());
@@ -196,7 +196,7 @@ void TestAccountGoogle::dialogEndsWithoutAPasswordSendNothing() {
         QTest::keyClick(field, Qt::Key_Return);
         dialog->findChild<QPushButton *>(QStringLiteral("passwordConfirmSubmit"))->click();
         QVERIFY(dialog->isVisible());
-        QCOMPARE(rig.server.requestsTo(Rig::unbindPath), 0);
+        QCOMPARE(rig.server->requestsTo(Rig::unbindPath), 0);
         dialog->reject();
         break;
     case DialogEnd::ViewGone:
@@ -205,7 +205,7 @@ void TestAccountGoogle::dialogEndsWithoutAPasswordSendNothing() {
     }
     QTRY_VERIFY(!rig.view || !rig.dialog());
     QTest::qWait(50);
-    QCOMPARE(rig.server.requestsTo(Rig::unbindPath), 0);
+    QCOMPARE(rig.server->requestsTo(Rig::unbindPath), 0);
     QVERIFY(!rig.store->busy());
     QCOMPARE(rig.store->message(), AccountMessage());
     if (rig.view)
@@ -234,8 +234,8 @@ void TestAccountGoogle::unlinkSendsThePasswordOnce() {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     Rig rig;
-    rig.server.route(Rig::unbindPath,
-                     [status, body](const RoutedApiServer::Request &) { return Rig::raw(status, body); });
+    rig.server->route(Rig::unbindPath,
+                      [status, body](const RoutedApiServer::Request &) { return Rig::raw(status, body); });
     rig.serveProfile(Rig::websiteProfile(true));
     rig.button("accountGoogleButton")->click();
     QTRY_VERIFY(rig.dialog() && rig.dialog()->isVisible());
@@ -247,8 +247,8 @@ void TestAccountGoogle::unlinkSendsThePasswordOnce() {
     QTRY_VERIFY(!rig.store->busy());
     QTEST(rig.message(), "shown");
     QTEST(rig.child<QLabel>("accountGoogleState")->text(), "googleState");
-    QCOMPARE(rig.server.requestsTo(Rig::unbindPath), 1);
-    const RoutedApiServer::Request request = rig.server.lastRequestTo(Rig::unbindPath);
+    QCOMPARE(rig.server->requestsTo(Rig::unbindPath), 1);
+    const RoutedApiServer::Request request = rig.server->lastRequestTo(Rig::unbindPath);
     QCOMPARE(request.method, QByteArray("POST"));
     QCOMPARE(request.header("Content-Type").value_or(QByteArray()), QByteArray("application/json"));
     QCOMPARE(QJsonDocument::fromJson(request.body).object(),

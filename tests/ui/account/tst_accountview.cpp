@@ -58,7 +58,7 @@ void TestAccountView::displayNameSaveRule() {
     QFETCH(bool, saveEnabled);
     QFETCH(QString, sent);
     Rig rig;
-    rig.server.route(Rig::profilePath, [](const RoutedApiServer::Request &request) {
+    rig.server->route(Rig::profilePath, [](const RoutedApiServer::Request &request) {
         const QJsonObject body = QJsonDocument::fromJson(request.body).object();
         return test::jsonAnswer(200, {{QStringLiteral("profile"), body}});
     });
@@ -75,11 +75,11 @@ void TestAccountView::displayNameSaveRule() {
     QTest::keyClick(edit, Qt::Key_Return);
     if (!saveEnabled) {
         QTest::qWait(50);
-        QCOMPARE(rig.server.requestsTo(Rig::profilePath), 0);
+        QCOMPARE(rig.server->requestsTo(Rig::profilePath), 0);
         return;
     }
     QTRY_COMPARE(rig.message(), QStringLiteral("Display name updated."));
-    const RoutedApiServer::Request request = rig.server.lastRequestTo(Rig::profilePath);
+    const RoutedApiServer::Request request = rig.server->lastRequestTo(Rig::profilePath);
     QCOMPARE(request.method, QByteArray("PATCH"));
     QCOMPARE(QJsonDocument::fromJson(request.body).object(),
              QJsonObject({{QStringLiteral("displayName"), sent}}));
@@ -120,8 +120,8 @@ void TestAccountView::saveFailureShowsTheServersCode() {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     Rig rig;
-    rig.server.route(Rig::profilePath,
-                     [status, body](const RoutedApiServer::Request &) { return Rig::raw(status, body); });
+    rig.server->route(Rig::profilePath,
+                      [status, body](const RoutedApiServer::Request &) { return Rig::raw(status, body); });
     rig.serveProfile(Rig::websiteProfile(false));
     rig.store->setEditText(QStringLiteral("New Name"));
     rig.button("accountSaveDisplayName")->click();
@@ -137,9 +137,10 @@ void TestAccountView::savedNameShowsAndTheProfileReloads() {
     Rig rig;
     // The website keeps the name it is sent, in its own form.
     auto website = std::make_shared<QJsonObject>(Rig::websiteProfile(false));
-    rig.server.route(Rig::websiteProfilePath,
-                     [website](const RoutedApiServer::Request &) { return test::jsonAnswer(200, *website); });
-    rig.server.route(Rig::profilePath, [website](const RoutedApiServer::Request &request) {
+    rig.server->route(Rig::websiteProfilePath, [website](const RoutedApiServer::Request &) {
+        return test::jsonAnswer(200, *website);
+    });
+    rig.server->route(Rig::profilePath, [website](const RoutedApiServer::Request &request) {
         const QString sent =
             QJsonDocument::fromJson(request.body).object().value(QStringLiteral("displayName")).toString();
         QJsonObject account = website->value(QStringLiteral("profile")).toObject();
@@ -156,7 +157,7 @@ void TestAccountView::savedNameShowsAndTheProfileReloads() {
     QCOMPARE(names.value(0).value(0).toString(), QStringLiteral("Dana X"));
     // The website profile is read again in the background, and the name the
     // customer typed stays in the field.
-    QTRY_COMPARE(rig.server.requestsTo(Rig::websiteProfilePath), 2);
+    QTRY_COMPARE(rig.server->requestsTo(Rig::websiteProfilePath), 2);
     QTest::qWait(50);
     QCOMPARE(rig.child<QLabel>("accountDisplayName")->text(), QStringLiteral("Dana X"));
     QCOMPARE(rig.child<QLineEdit>("accountDisplayNameEdit")->text(), QStringLiteral("Dana  X"));
@@ -179,7 +180,7 @@ void TestAccountView::reloadKeepsANameBeingTyped() {
 
 void TestAccountView::busyDisablesEveryAction() {
     Rig rig;
-    rig.server.route(Rig::profilePath, [](const RoutedApiServer::Request &) {
+    rig.server->route(Rig::profilePath, [](const RoutedApiServer::Request &) {
         RoutedApiServer::Answer answer = test::jsonAnswer(200, {});
         answer.held = true;
         return answer;
@@ -187,14 +188,14 @@ void TestAccountView::busyDisablesEveryAction() {
     rig.serveProfile(Rig::websiteProfile(true));
     rig.store->setEditText(QStringLiteral("Someone Else"));
     rig.button("accountSaveDisplayName")->click();
-    QTRY_COMPARE(rig.server.requestsTo(Rig::profilePath), 1);
+    QTRY_COMPARE(rig.server->requestsTo(Rig::profilePath), 1);
     QVERIFY(rig.store->busy());
     for (const char *name : {"accountSaveDisplayName", "accountGoogleButton", "signOut"})
         QVERIFY2(!rig.button(name)->isEnabled(), name);
     // A second press while it runs sends nothing more.
     test::awaitTask(rig.actions->saveDisplayName());
-    QCOMPARE(rig.server.requestsTo(Rig::profilePath), 1);
-    QCOMPARE(rig.server.releaseHeld(), 1);
+    QCOMPARE(rig.server->requestsTo(Rig::profilePath), 1);
+    QCOMPARE(rig.server->releaseHeld(), 1);
     QTRY_VERIFY(!rig.store->busy());
     for (const char *name : {"accountGoogleButton", "signOut"})
         QVERIFY2(rig.button(name)->isEnabled(), name);
@@ -202,7 +203,7 @@ void TestAccountView::busyDisablesEveryAction() {
 
 void TestAccountView::answerAfterAnAccountChangeIsDropped() {
     Rig rig;
-    rig.server.route(Rig::profilePath, [](const RoutedApiServer::Request &) {
+    rig.server->route(Rig::profilePath, [](const RoutedApiServer::Request &) {
         RoutedApiServer::Answer answer =
             test::jsonAnswer(400, {{QStringLiteral("error"), QStringLiteral("X")}});
         answer.held = true;
@@ -211,13 +212,13 @@ void TestAccountView::answerAfterAnAccountChangeIsDropped() {
     rig.serveProfile(Rig::websiteProfile(false));
     rig.store->setEditText(QStringLiteral("Someone Else"));
     rig.button("accountSaveDisplayName")->click();
-    QTRY_COMPARE(rig.server.requestsTo(Rig::profilePath), 1);
+    QTRY_COMPARE(rig.server->requestsTo(Rig::profilePath), 1);
     // The account changes while the answer is on its way.
     rig.api->advanceSessionGeneration();
     rig.store->reset();
     QCOMPARE(rig.store->editText(), QString());
     QVERIFY(!rig.store->busy());
-    rig.server.releaseHeld();
+    rig.server->releaseHeld();
     QTest::qWait(100);
     QCOMPARE(rig.message(), QString());
     QCOMPARE(rig.child<QLabel>("accountDisplayName")->text(), QStringLiteral("Not yet read"));
@@ -267,7 +268,7 @@ void TestAccountView::serverTextsShowAsWritten() {
                                         QStringLiteral("Linked · ") + outside),
              QString());
     // The failure line takes the server's code as written too.
-    rig.server.route(Rig::profilePath, [outside](const RoutedApiServer::Request &) {
+    rig.server->route(Rig::profilePath, [outside](const RoutedApiServer::Request &) {
         return test::jsonAnswer(400, {{QStringLiteral("error"), outside}});
     });
     rig.store->setEditText(QStringLiteral("Other"));
