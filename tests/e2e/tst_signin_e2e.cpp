@@ -5,6 +5,7 @@
 #include "harness/DevServerProcess.h"
 #include "harness/PrivateKeyring.h"
 #include "harness/X11WindowClose.h"
+#include "harness/XdoTool.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -60,9 +61,6 @@ private:
     int waitForCall(const QString &path, int status, qsizetype after);
     static int indexOf(const QList<Call> &calls, const QString &path, int status, qsizetype after);
 
-    // xdotool with a deadline; its standard output, or nullopt on failure.
-    std::optional<QByteArray> xdotool(const QStringList &arguments);
-    QStringList windowsNamed(const QString &pattern);
     void focusAndType(const QString &window, const QList<QStringList> &steps);
 
     quolm::test::PrivateKeyring m_keyring;
@@ -111,7 +109,7 @@ void TestSignInEndToEnd::startClient() {
     m_window.clear();
     const QDeadlineTimer deadline(stepMs);
     while (!deadline.hasExpired() && m_client.state() == QProcess::Running) {
-        const QStringList windows = windowsNamed(QStringLiteral("^Quolm Raruri$"));
+        const QStringList windows = quolm::test::XdoTool::windowsNamed(QStringLiteral("^Quolm Raruri$"));
         if (!windows.isEmpty()) {
             m_window = windows.first();
             break;
@@ -163,35 +161,9 @@ int TestSignInEndToEnd::waitForCall(const QString &path, int status, qsizetype a
     return -1;
 }
 
-std::optional<QByteArray> TestSignInEndToEnd::xdotool(const QStringList &arguments) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(stepMs)) {
-        process.kill();
-        process.waitForFinished();
-        return std::nullopt;
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt;
-    return process.readAllStandardOutput();
-}
-
-QStringList TestSignInEndToEnd::windowsNamed(const QString &pattern) {
-    // No match is exit status 1, an empty list here.
-    const std::optional<QByteArray> out = xdotool(
-        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern});
-    return out ? QString::fromLatin1(*out).split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList{};
-}
-
 void TestSignInEndToEnd::focusAndType(const QString &window, const QList<QStringList> &steps) {
-    // No window manager runs on the bare server, so the window is given the
-    // input focus directly rather than "activated".
-    QVERIFY2(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}),
-             "cannot focus the window");
-    // Qt sees the focus change through its event queue.
-    QTest::qWait(200);
-    for (const QStringList &step : steps)
-        QVERIFY2(xdotool(step), qPrintable(step.join(QLatin1Char(' '))));
+    const QString failed = quolm::test::XdoTool::focusAndType(window, steps);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
 void TestSignInEndToEnd::signInByTyping() {
@@ -241,11 +213,7 @@ void TestSignInEndToEnd::signOutRevokesTheSession() {
     while (confirmation.isEmpty() && !deadline.hasExpired()) {
         // The dialog's title is not the window's, so it is found as the
         // client's other visible window.
-        const std::optional<QByteArray> out =
-            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                     QString::number(m_client.processId())});
-        const QStringList windows =
-            out ? QString::fromLatin1(*out).split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList{};
+        const QStringList windows = quolm::test::XdoTool::windowsOf(m_client.processId());
         for (const QString &window : windows) {
             if (window != m_window)
                 confirmation = window;
