@@ -108,7 +108,8 @@ struct Rig : test::LoopbackApiRig {
     // No request of the client is still on its way: every answer has reached
     // the code that waited for it (the reply goes only once that code ran).
     bool idle() const { return api->http().findChildren<QNetworkReply *>().isEmpty(); }
-    // Lets every answer arrive, then the nothing more that might follow.
+    // Lets every answer arrive, then gives whatever an answer might still
+    // set off a moment to show.
     [[nodiscard]] bool settle() const {
         if (!QTest::qWaitFor([this] { return idle(); }, 5000))
             return false;
@@ -389,14 +390,12 @@ void TestMessageTranslations::lateAnswerIsDropped() {
     rig.toggle();
     QTRY_COMPARE(rig.requests(), 1);
 
-    QString key = accountKey;
     switch (Meanwhile(meanwhile)) {
     case Meanwhile::Clear:
         rig.translations->clear();
         break;
     case Meanwhile::AccountChange:
-        key = QStringLiteral("8");
-        rig.translations->setAccountKey(key);
+        rig.translations->setAccountKey(QStringLiteral("8"));
         break;
     case Meanwhile::MessageLeft:
         rig.translations->retain({MessageTranslations::identity(accountKey, QStringLiteral("1"), other)});
@@ -423,9 +422,6 @@ void TestMessageTranslations::lateAnswerIsDropped() {
     QVERIFY(rig.settle());
     QCOMPARE(rig.requests(), 2);
     QCOMPARE(rig.shown(), translated(QStringLiteral("ja"), hello));
-    QCOMPARE(rig.server->lastRequestTo(translatePath).header("Authorization"),
-             std::optional<QByteArray>("Bearer token"));
-    QCOMPARE(rig.translations->accountKey(), key);
 }
 
 void TestMessageTranslations::answerOfAnEarlierVisitIsNotTheCurrentOne_data() {

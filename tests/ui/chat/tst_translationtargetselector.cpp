@@ -40,7 +40,8 @@ struct Device {
         settings->start();
     }
     QString stored() const {
-        return preferences.value(DeviceSettings::translationTargetKey).value_or(QStringLiteral("<absent>"));
+        return preferences.value(QStringLiteral("quolm-gaming:chat-translation-target"))
+            .value_or(QStringLiteral("<absent>"));
     }
 };
 
