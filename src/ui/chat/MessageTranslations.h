@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
+
+#include <optional>
 
 namespace quolm::ui {
 
@@ -77,6 +81,17 @@ private:
         bool visible = false;
         bool busy = false;
         bool failed = false;
+        // The request this result waits for: an older one that answers
+        // late (the message left and came back meanwhile) is not its answer.
+        quint64 request = 0;
+    };
+    // What an answer needs to find its way back.
+    struct Pending {
+        QString messageId;
+        QString identity;
+        QString target;
+        quint64 request = 0;
+        quint64 epoch = 0;
     };
     // By identity, then by target code.
     using Results = QHash<QString, QHash<QString, Result>>;
@@ -90,6 +105,17 @@ private:
     // Moves on every clear and account change: answers begun before are
     // dropped.
     quint64 m_epoch = 0;
+    quint64 m_lastRequest = 0;
+
+    static QString inFlightKey(const QString &identity, const QString &target);
+    // Runs one request to its end and never raises; the object may be gone
+    // by the time the answer comes.
+    static QCoro::Task<> request(QPointer<MessageTranslations> self, CoreApi *api, QString text,
+                                 Pending pending);
+    // The translated text, or none when the request failed.
+    void finish(const Pending &pending, const std::optional<QString> &translated);
+    // Drops every result and every request on its way.
+    void dropAll();
 };
 
 } // namespace quolm::ui
