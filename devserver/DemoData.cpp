@@ -108,6 +108,9 @@ bool DemoData::load(const QString &path, QString *error) {
     const QJsonValue completions = root.value(QLatin1String("completions"));
     if (const QString problem = CompletionBook::problem(completions); !problem.isEmpty())
         return fail(error, QStringLiteral("fixture file %1: %2").arg(path, problem));
+    const QJsonValue messages = root.value(QLatin1String("messages"));
+    if (const QString problem = MessageBook::problem(messages, orders.toArray()); !problem.isEmpty())
+        return fail(error, QStringLiteral("fixture file %1: %2").arg(path, problem));
     const QJsonValue voice = root.value(QLatin1String("voice"));
     if (!voice.isObject())
         return fail(error, QStringLiteral("fixture file %1: \"voice\" must be an object").arg(path));
@@ -128,7 +131,10 @@ bool DemoData::load(const QString &path, QString *error) {
     // Orders are the fixture account's; a fresh world has the service up.
     m_orders.replace(m_account.value(QLatin1String("id")).toString(), orders.toArray());
     m_completions.replace(completions);
-    m_messages.clear();
+    // The histories are read as far as the fixture says by the account
+    // that owns the orders.
+    m_messages.replace(m_orders.ownerAccountId(), messages);
+    m_translator = {};
     m_voice.signerConfigured = voice[QLatin1String("signerConfigured")].toBool();
     m_voice.coordinatorConfigured = voice[QLatin1String("coordinatorConfigured")].toBool();
     // The store has no section in the fixture: a reset brings back a healthy

@@ -7,6 +7,7 @@
 #include "MessageBook.h"
 #include "OrderBook.h"
 #include "StoreSettings.h"
+#include "Translator.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -43,8 +44,12 @@ public:
     const OrderBook &orders() const { return m_orders; }
     // What the staff handed in on finishing orders, and the customer's decisions.
     CompletionBook &completions() { return m_completions; }
-    // The messages written into the orders' conversations; a reset empties them.
+    // The orders' conversations: the fixture's histories and what was written
+    // since; a reset brings back the histories alone.
     MessageBook &messages() { return m_messages; }
+    // The message translation and its /dev/translate levers; a reset puts
+    // back a prompt, working translator.
+    Translator &translator() { return m_translator; }
     const VoiceSettings &voice() const { return m_voice; }
     void setVoice(const VoiceSettings &voice) { m_voice = voice; }
     const StoreSettings &store() const { return m_store; }
@@ -62,6 +67,7 @@ private:
     OrderBook m_orders;
     CompletionBook m_completions;
     MessageBook m_messages;
+    Translator m_translator;
     VoiceSettings m_voice;
     StoreSettings m_store;
     AuthState m_auth;

@@ -80,15 +80,18 @@ DevControlRoutes::DevControlRoutes(DemoData &data, RealtimeHub &realtime, Update
     , m_realtime(realtime)
     , m_updates(updates)
     , m_faults(faults)
-    , m_local(std::move(local)) {}
+    , m_local(std::move(local))
+    , m_chat(data, realtime) {}
 
 std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
     using Method = QHttpServerRequest::Method;
-    static const std::array<Control, 20> table{{
+    static const std::array<Control, 26> table{{
         {Method::Get, "/dev/", "This list.", &DevControlRoutes::index},
         {Method::Post, "/dev/reset",
-         "Reload the demo state from the fixture file (orders, completions, decisions, messages); closes "
-         "every realtime socket, forgets every ticket and every planned fault.",
+         "Reload the demo state from the fixture file (orders, completions, decisions, the message "
+         "histories and what the customer has read of them); forgets the read markings received, puts the "
+         "translator back to \"ok\" without delay or calls, closes every realtime socket, forgets every "
+         "ticket and every planned fault.",
          &DevControlRoutes::reset},
         {Method::Post, "/dev/voice",
          "Set what /health reports about voice. Body: {\"signerConfigured\": bool?, "
@@ -159,6 +162,39 @@ std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
          "\"accountId\", \"decision\", \"reason\", \"clientRequestId\", \"status\", \"error\"?, "
          "\"replayed\", \"receivedAt\"}]}.",
          &DevControlRoutes::listDecisions},
+        {Method::Post, "/dev/orders/chat",
+         "Body: {\"id\": order id, \"teamChatWritable\"?: bool, \"teamChatWritableUntil\"?: ISO 8601 "
+         "text|null, \"teamChatReadOnlyReason\"?: text|null, \"supportAvailable\"?: bool}. Change the "
+         "order's chat policy silently (no event, no \"updatedAt\"); answers {\"order\"}; 404 "
+         "ORDER_NOT_FOUND.",
+         &DevControlRoutes::setOrderChat},
+        {Method::Post, "/dev/messages/post",
+         "Body: {\"order\": order id, \"channel\": \"team\"|\"support\", \"from\": "
+         "\"team\"|\"support\"|\"client\", \"message\": text}. Write into the conversation as the "
+         "order's first team member (else Kestrel), the support agent or the customer, whatever the chat "
+         "policy, and publish \"message.created\"; answers {\"item\", \"event\": {\"id\", "
+         "\"delivered\"}}; 404 ORDER_NOT_FOUND, 400 INVALID_CHANNEL.",
+         &DevControlRoutes::postMessage},
+        {Method::Post, "/dev/messages/seed",
+         "Body: {\"order\": order id, \"channel\": \"team\"|\"support\", \"count\": 1-20000}. "
+         "Append that many made-up messages (one word to several paragraphs; Latin, CJK, Cyrillic, Arabic, "
+         "emoji), staff and customer in turn, the newest now; the conversation is then read through, and "
+         "no event is published. The same count writes the same texts.",
+         &DevControlRoutes::seedMessages},
+        {Method::Get, "/dev/messages/reads",
+         "The read markings accepted, oldest first: {\"reads\": [{\"serviceOrderId\", \"channel\", "
+         "\"throughMessageId\" as sent}]}.",
+         &DevControlRoutes::listReads},
+        {Method::Get, "/dev/translate",
+         "The message translator: {\"mode\", \"delayMs\", \"calls\": requests to "
+         "/api/v1/messages/translate so far}.",
+         &DevControlRoutes::translatorStatus},
+        {Method::Post, "/dev/translate",
+         "Body: {\"mode\": \"ok\"|\"fail\"|\"wrong-language\"|\"blank\", \"delayMs\"?: 0-60000 "
+         "(left out: kept)}. Translate, fail with 500 TRANSLATION_FAILED, answer for another language "
+         "(zh-CN for zh-TW, es for en, else en) or answer \"   \"; each answer waits delayMs while other "
+         "requests are served.",
+         &DevControlRoutes::setTranslator},
         {Method::Post, "/dev/faults",
          "Make requests fail. Body: {\"method\", \"path\", \"status\": 200-599, \"error\"?: code "
          "(default DEV_FAULT), \"notJson\"?: bool, \"delayMs\"?: 0-60000, \"times\"?: 0-10000 (default 1; "

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DevChatControls.h"
 #include "LoopbackHostGuard.h"
 #include "RouteGroup.h"
 
@@ -20,7 +21,8 @@ class UpdateRelease;
 // The realtime and order controls make the live channel and the orders do
 // what a test or a demo needs next; /dev/account sets what the website keeps
 // about an account. /dev/updates/mode makes the update
-// service offer a broken release, or none.
+// service offer a broken release, or none. The order chat's levers
+// (/dev/messages/..., /dev/orders/chat, /dev/translate) are DevChatControls'.
 class DevControlRoutes final : public RouteGroup {
 public:
     // Every control answers only requests the guard lets through.
@@ -63,12 +65,25 @@ private:
     // answers {"ok", "order", "event": {"id", "delivered"}}.
     QHttpServerResponse published(const QJsonObject &order, const QString &eventType);
     QHttpServerResponse setUpdateMode(const QHttpServerRequest &request);
+    QHttpServerResponse postMessage(const QHttpServerRequest &request) { return m_chat.post(request); }
+    QHttpServerResponse seedMessages(const QHttpServerRequest &request) { return m_chat.seed(request); }
+    QHttpServerResponse listReads(const QHttpServerRequest &request) { return m_chat.reads(request); }
+    QHttpServerResponse setOrderChat(const QHttpServerRequest &request) {
+        return m_chat.setOrderChat(request);
+    }
+    QHttpServerResponse translatorStatus(const QHttpServerRequest &request) {
+        return m_chat.translatorStatus(request);
+    }
+    QHttpServerResponse setTranslator(const QHttpServerRequest &request) {
+        return m_chat.setTranslator(request);
+    }
 
     DemoData &m_data;
     RealtimeHub &m_realtime;
     UpdateRelease &m_updates;
     FaultPlan &m_faults;
     LoopbackHostGuard m_local;
+    DevChatControls m_chat;
 };
 
 } // namespace quolm::devserver

@@ -10,6 +10,7 @@
 #include "GoogleLinkPage.h"
 #include "HealthRoutes.h"
 #include "LoopbackHostGuard.h"
+#include "MessageRoutes.h"
 #include "OrderActionRoutes.h"
 #include "OrderRoutes.h"
 #include "RealtimeHub.h"
@@ -44,7 +45,9 @@ DevServer::DevServer(DemoData &data)
     m_groups.push_back(std::make_unique<RealtimeRoutes>(data.auth(), *m_realtime));
     m_groups.push_back(std::make_unique<OrderRoutes>(data.auth(), data.orders()));
     m_groups.push_back(std::make_unique<OrderActionRoutes>(data.auth(), data.orders(), data.messages(),
-                                                           [this] { return baseUrl(); }));
+                                                           *m_realtime, [this] { return baseUrl(); }));
+    m_groups.push_back(
+        std::make_unique<MessageRoutes>(data.auth(), data.orders(), data.messages(), data.translator()));
     m_groups.push_back(
         std::make_unique<CompletionRoutes>(data.auth(), data.orders(), data.completions(), *m_realtime));
     m_groups.push_back(std::make_unique<UpdateRoutes>(*m_updates, [this] { return baseUrl(); }));

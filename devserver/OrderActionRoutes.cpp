@@ -4,16 +4,18 @@
 #include "BearerAuth.h"
 #include "MessageBook.h"
 #include "OrderBook.h"
+#include "RealtimeHub.h"
 
 #include <QHttpServer>
 
 namespace quolm::devserver {
 
 OrderActionRoutes::OrderActionRoutes(const AuthState &auth, const OrderBook &orders, MessageBook &messages,
-                                     std::function<QUrl()> origin)
+                                     RealtimeHub &realtime, std::function<QUrl()> origin)
     : m_auth(auth)
     , m_orders(orders)
     , m_messages(messages)
+    , m_realtime(realtime)
     , m_origin(std::move(origin)) {}
 
 void OrderActionRoutes::registerRoutes(QHttpServer &server) {
@@ -66,6 +68,10 @@ QHttpServerResponse OrderActionRoutes::postMessage(const QHttpServerRequest &req
     const QJsonObject stored =
         m_messages.add(orderId, channel, {QStringLiteral("client"), account->displayName}, text.toString(),
                        m_orders.nowIso());
+    // The customer's other devices (and this one) hear of it like of any
+    // staff message.
+    m_realtime.publish(account->id, MessageBook::createdEvent(order->value(QLatin1String("id")), channel,
+                                                              stored.value(QLatin1String("id")).toInteger()));
     return json({{QStringLiteral("item"), stored}}, StatusCode::Created);
 }
 

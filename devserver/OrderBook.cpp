@@ -204,6 +204,17 @@ OrderBook::Change OrderBook::setPresence(const QString &orderId, const QJsonValu
     return {ChangeOutcome::Changed, order};
 }
 
+OrderBook::Change OrderBook::merge(const QString &orderId, const QJsonObject &fields) {
+    const qsizetype index = indexOf(orderId);
+    if (index < 0)
+        return {};
+    QJsonObject order = m_orders.at(index).toObject();
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+        order.insert(it.key(), it.value());
+    m_orders.replace(index, order);
+    return {ChangeOutcome::Changed, order};
+}
+
 QJsonObject OrderBook::moved(QJsonObject order, const QString &status, const QString &label) const {
     const Step *step = stepOf(status);
     const QString now = nowIso();

@@ -65,6 +65,10 @@ public:
     // Sets the presence of one team member, found by display name or, when
     // member is a number, by its place in the team.
     Change setPresence(const QString &orderId, const QJsonValue &member, const QString &presence);
+    // Writes each member of fields into the order as it is, touching nothing
+    // else ("updatedAt" neither): a policy change the client only sees on
+    // its next load.
+    Change merge(const QString &orderId, const QJsonObject &fields);
 
     // The status after status on the demo progression; nullopt at its end
     // and for statuses off it.
