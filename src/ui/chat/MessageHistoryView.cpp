@@ -1,0 +1,199 @@
+#include "ui/chat/MessageHistoryView.h"
+
+#include "ui/chat/MessageDelegate.h"
+#include "ui/chat/MessageListModel.h"
+#include "ui/i18n/CurrentLanguage.h"
+#include "ui/widgets/Palette.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace quolm::ui {
+namespace {
+
+// After the last step of a drag on the window's edge: the messages wrap
+// again once, not at every pixel.
+constexpr int rewrapDelayMs = 100;
+
+} // namespace
+
+MessageHistoryView::MessageHistoryView(MessageListModel &model, const CurrentLanguage &language,
+                                       QWidget *parent)
+    : QListView(parent)
+    , m_model(model)
+    , m_language(language)
+    , m_delegate(new MessageDelegate(this)) {
+    setObjectName(QStringLiteral("messageHistory"));
+    setModel(&m_model);
+    setItemDelegate(m_delegate);
+    setVerticalScrollMode(ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Always shown: the rows keep one width, so the bar coming with the
+    // first long conversation does not wrap every message a second time.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setLayoutMode(SinglePass);
+    setSelectionMode(NoSelection);
+    setEditTriggers(NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    m_rewrap.setSingleShot(true);
+    m_rewrap.setInterval(rewrapDelayMs);
+    connect(&m_rewrap, &QTimer::timeout, this, [this] { scheduleDelayedItemsLayout(); });
+
+    QScrollBar *bar = verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this,
+            [this, bar](int value) { m_followsEnd = value >= bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (m_followsEnd)
+            bar->setValue(maximum);
+    });
+    connect(&m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { holdPlace(); });
+    connect(&m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (m_model.rowCount() == 0) {
+            // The next messages are another conversation's: it opens at
+            // its newest.
+            m_followsEnd = true;
+            m_anchor = QPersistentModelIndex();
+        }
+    });
+    connect(&m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_followsEnd = true;
+        m_anchor = QPersistentModelIndex();
+    });
+    connect(&m_language, &CurrentLanguage::changed, this, [this] {
+        retranslate();
+        relayout();
+    });
+    retranslate();
+    fitHeight();
+}
+
+void MessageHistoryView::doItemsLayout() {
+    QListView::doItemsLayout();
+    const QModelIndex anchor = m_anchor;
+    m_anchor = QPersistentModelIndex();
+    if (!anchor.isValid() || m_followsEnd)
+        return;
+    const int moved = visualRect(anchor).top() - m_anchorTop;
+    if (moved != 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
+}
+
+void MessageHistoryView::updateGeometries() {
+    QListView::updateGeometries();
+    // Qt steps by the first row's height; a wheel notch moves three lines.
+    verticalScrollBar()->setSingleStep(fontMetrics().lineSpacing());
+}
+
+void MessageHistoryView::keyPressEvent(QKeyEvent *event) {
+    // Messages that came while the view had the focus: the first arrow
+    // lands on the newest one in sight.
+    if (startAtNewestInSight() && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        event->accept();
+        return;
+    }
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && event->matches(QKeySequence::Copy)) {
+        QGuiApplication::clipboard()->setText(current.data(Qt::DisplayRole).toString());
+        event->accept();
+        return;
+    }
+    const bool press =
+        event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (current.isValid() && press && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (current.data(MessageListModel::OffersToggleRole).toBool() &&
+            current.data(MessageListModel::ToggleEnabledRole).toBool())
+            m_model.toggleTranslation(current.row());
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void MessageHistoryView::focusInEvent(QFocusEvent *event) {
+    startAtNewestInSight();
+    QListView::focusInEvent(event);
+}
+
+bool MessageHistoryView::startAtNewestInSight() {
+    if (currentIndex().isValid() || m_model.rowCount() == 0)
+        return false;
+    // The keyboard starts at the newest message in sight, not at the oldest
+    // of the conversation, and nothing scrolls for it.
+    QModelIndex start = indexAt(QPoint(viewport()->width() / 2, viewport()->height() - 1));
+    if (!start.isValid())
+        start = m_model.index(m_model.rowCount() - 1);
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
+    selectionModel()->setCurrentIndex(start, QItemSelectionModel::NoUpdate);
+    setAutoScroll(scrolls);
+    return true;
+}
+
+void MessageHistoryView::paintEvent(QPaintEvent *event) {
+    QListView::paintEvent(event);
+    if (m_model.rowCount() > 0)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette::textMuted);
+    painter.setFont(font());
+    painter.drawText(viewport()->rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap,
+                     m_language.translate(QStringLiteral("orders.noMessages")));
+}
+
+void MessageHistoryView::changeEvent(QEvent *event) {
+    QListView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        fitHeight();
+        relayout();
+    }
+}
+
+void MessageHistoryView::resizeEvent(QResizeEvent *event) {
+    QListView::resizeEvent(event);
+    // A list lays itself out again only when its height changes; messages
+    // wrap to the width.
+    if (event->size().width() != event->oldSize().width())
+        m_rewrap.start();
+}
+
+void MessageHistoryView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                     const QList<int> &roles) {
+    holdPlace();
+    QListView::dataChanged(topLeft, bottomRight, roles);
+    // A translation shown, a failure noted: the row's height may change.
+    scheduleDelayedItemsLayout();
+}
+
+void MessageHistoryView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) {
+    holdPlace();
+    QListView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void MessageHistoryView::retranslate() {
+    setAccessibleName(m_language.translate(QStringLiteral("orders.messages")));
+    viewport()->update();
+}
+
+void MessageHistoryView::fitHeight() {
+    setFixedHeight(visibleBodyLines * fontMetrics().lineSpacing() + 2 * frameWidth());
+}
+
+void MessageHistoryView::relayout() {
+    m_delegate->clearCache();
+    scheduleDelayedItemsLayout();
+}
+
+void MessageHistoryView::holdPlace() {
+    if (m_followsEnd || m_anchor.isValid() || m_model.rowCount() == 0)
+        return;
+    const QModelIndex top = indexAt(QPoint(viewport()->width() / 2, 0));
+    if (!top.isValid())
+        return;
+    m_anchor = top;
+    m_anchorTop = visualRect(top).top();
+}
+
+} // namespace quolm::ui
