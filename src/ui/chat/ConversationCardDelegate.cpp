@@ -185,8 +185,7 @@ bool ConversationCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *mo
     // A double click reaches the view as a press, a release, a double click
     // and a release: each release is one click, and the double click itself
     // must not open the row the view's way as well.
-    if (event->type() == QEvent::MouseButtonRelease &&
-        index.data(ConversationListModel::actionRole(channel)).value<ConversationAction>().enabled)
+    if (event->type() == QEvent::MouseButtonRelease)
         Q_EMIT actionClicked(index, channel);
     return true;
 }

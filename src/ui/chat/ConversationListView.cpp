@@ -26,7 +26,9 @@ ConversationListView::ConversationListView(ConversationListModel &model, QWidget
 
     connect(m_delegate, &ConversationCardDelegate::actionClicked, this,
             [this](const QModelIndex &index, const QString &channel) {
-                setCurrentIndex(index);
+                // A disabled button takes no click, focus included.
+                if (!canOpen(index, channel))
+                    return;
                 setCurrentAction(channel);
                 activate(index, channel);
             });
@@ -96,10 +98,12 @@ void ConversationListView::currentChanged(const QModelIndex &current, const QMod
     publishAction(false);
 }
 
+bool ConversationListView::canOpen(const QModelIndex &index, const QString &channel) const {
+    return index.isValid() && !channel.isEmpty() && m_model.action(index.row(), channel).enabled;
+}
+
 void ConversationListView::activate(const QModelIndex &index, const QString &channel) {
-    if (!index.isValid() || channel.isEmpty())
-        return;
-    if (!m_model.action(index.row(), channel).enabled)
+    if (!canOpen(index, channel))
         return;
     Q_EMIT openConversationRequested(m_model.orderAt(index.row()).id, channel);
 }

@@ -37,6 +37,7 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
+    bool canOpen(const QModelIndex &index, const QString &channel) const;
     void activate(const QModelIndex &index, const QString &channel);
     // Tells the model and whoever listens; announce: assistive technology
     // too.

@@ -57,9 +57,9 @@ MessagesView::MessagesView(const OrderStore &store, const CurrentLanguage &langu
     layout->addWidget(buildPresales());
     layout->addWidget(buildConversations(), 1);
 
-    connect(&m_store, &OrderStore::changed, this, &MessagesView::update);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &MessagesView::update);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &MessagesView::update);
+    // The model follows the store first (it connected first), so the view
+    // sees the rows of the new list.
+    connect(&m_store, &OrderStore::changed, this, &MessagesView::refresh);
     connect(&m_language, &CurrentLanguage::changed, this, &MessagesView::retranslate);
     connect(m_list, &ConversationListView::openConversationRequested, this,
             &MessagesView::openConversationRequested);
@@ -177,7 +177,7 @@ void MessagesView::setConversationPanel(QWidget *panel) {
     m_panel = panel;
     if (m_panel)
         m_pane->addWidget(m_panel);
-    update();
+    refresh();
 }
 
 bool MessagesView::isWide() const {
@@ -208,7 +208,7 @@ void MessagesView::retranslate() {
     m_prompt->setText(tr("chat.chooseConversation"));
     m_list->setAccessibleName(tr("messages.title"));
     updateCounts();
-    update();
+    refresh();
     updateActionStatus();
 }
 
@@ -235,7 +235,7 @@ void MessagesView::updateCounts() {
     m_presalesOpen->setAccessibleName(name);
 }
 
-void MessagesView::update() {
+void MessagesView::refresh() {
     const bool waiting = m_store.loading() && m_store.orders().isEmpty();
     const bool none = !waiting && m_model->rowCount() == 0;
     m_loading->setVisible(waiting);

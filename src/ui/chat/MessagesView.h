@@ -63,7 +63,7 @@ private:
     QWidget *buildPresales();
     QWidget *buildConversations();
     void retranslate();
-    void update();
+    void refresh();
     void updateCounts();
     void updateActionStatus();
     void followSelection();

@@ -297,6 +297,8 @@ void TestConversationList::mouse() {
     QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, point);
     if (opened.isEmpty()) {
         QCOMPARE(open.count(), 0);
+        // The card became current; its action did not move.
+        QCOMPARE(m_view->currentAction(), team);
     } else {
         QCOMPARE(open.count(), 1);
         QCOMPARE(open.at(0), (QVariantList{QStringLiteral("2"), opened}));

@@ -112,6 +112,24 @@ void TestConversationOrdering::sorted_data() {
         << OrderList{{"5", day2}, {"4", day1}, {"3", day1}, {"2", day1}}
         << SummaryList{"4|team|2|", "3|support|2|", "2|team|1|", "2|support|1|"}
         << QStringList{"4", "3", "2", "5"};
+    {
+        // Long enough that an unstable sort would shuffle the ties.
+        OrderList many;
+        SummaryList unread;
+        QStringList unreadFirst;
+        QStringList rest;
+        for (int n = 0; n < 64; ++n) {
+            const QString id = QString::number((n * 37) % 64);
+            many.append({id, day1});
+            if (n % 3 == 0) {
+                unread.append(id + "|team|1|");
+                unreadFirst.append(id);
+            } else {
+                rest.append(id);
+            }
+        }
+        QTest::newRow("many ties keep the list order") << many << unread << (unreadFirst + rest);
+    }
     QTest::newRow("no orders") << OrderList{} << SummaryList{"1|team|3|" + day1} << QStringList{};
 }
 
