@@ -88,9 +88,14 @@ void drawAction(QPainter &painter, const QRect &button, const ConversationAction
         previewRight -= width + 8;
     }
     const int previewWidth = qMax(0, previewRight - lower.left());
-    // Server text: one line, drawn as plain characters.
+    // Server text on one line: drawText breaks at line separators, and the
+    // line would show whichever piece lands in its middle. Tabs and the other
+    // spaces read as one plain space as well.
     QString preview = action.preview;
-    preview.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    for (QChar &character : preview) {
+        if (character.isSpace())
+            character = QLatin1Char(' ');
+    }
     painter.drawText(QRect(lower.left(), lower.top(), previewWidth, lower.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      small.elidedText(preview, Qt::ElideRight, previewWidth));

@@ -1,5 +1,6 @@
 #include "ConversationTestData.h"
 #include "support/ManualClock.h"
+#include "ui/chat/ConversationCardLayout.h"
 #include "ui/chat/ConversationListModel.h"
 #include "ui/chat/ConversationListView.h"
 #include "ui/i18n/CurrentLanguage.h"
@@ -52,6 +53,8 @@ private Q_SLOTS:
     void preview();
     void badgesAndHighlight();
     void highlightedCardIsPainted();
+    void previewStaysOnOneLine_data();
+    void previewStaysOnOneLine();
     void mouse_data();
     void mouse();
     void keyboard_data();
@@ -262,6 +265,33 @@ void TestConversationList::highlightedCardIsPainted() {
     QVERIFY2(highlighted != plain, qPrintable(highlighted.name()));
     // Tinted towards the accent: redder than the plain card.
     QVERIFY(highlighted.red() > plain.red());
+}
+
+void TestConversationList::previewStaysOnOneLine_data() {
+    QTest::addColumn<QString>("separator");
+    QTest::newRow("line feed") << QStringLiteral("\n");
+    QTest::newRow("line separator") << QString(QChar::LineSeparator);
+}
+
+void TestConversationList::previewStaysOnOneLine() {
+    QFETCH(QString, separator);
+    load({Data::order(1)});
+    m_model->setSummaries(Data::summaries({"1|team|0|2026-03-02T08:00:00Z|booster|Lena|" +
+                                           QStringList(12, QStringLiteral("ok")).join(separator)}));
+    QTest::mouseMove(m_view->viewport(),
+                     QPoint(m_view->viewport()->width() - 2, m_view->viewport()->height() - 2));
+    const QRect line =
+        ConversationCardLayout::lowerLine(m_view->actionRect(indexOf("1"), team), m_view->font());
+    const QImage image = m_view->viewport()->grab().toImage();
+    const QColor fill = image.pixelColor(line.left() - 4, line.center().y());
+    // "Lena: ok ok ok …" reaches well into the line; a preview broken into
+    // lines would show one short "ok" of them, clipped to the line.
+    bool inked = false;
+    for (int x = line.left() + line.width() * 2 / 5; x < line.left() + line.width() * 3 / 5 && !inked; ++x) {
+        for (int y = line.top(); y <= line.bottom() && !inked; ++y)
+            inked = image.pixelColor(x, y) != fill;
+    }
+    QVERIFY(inked);
 }
 
 void TestConversationList::mouse_data() {
