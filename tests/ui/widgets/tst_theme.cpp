@@ -62,9 +62,10 @@ void TestTheme::unknownTokenStaysVisible() {
 // rendered carry no colour outside the palette.
 void TestTheme::shippedSheetsUseOnlyPaletteTokens() {
     QStringList sources;
-    for (const char *path : {":/quolm/theme/base.qss", ":/quolm/theme/signin.qss", ":/quolm/theme/shell.qss",
-                             ":/quolm/theme/settings.qss", ":/quolm/theme/orders.qss",
-                             ":/quolm/theme/composer.qss", ":/quolm/theme/account.qss"}) {
+    for (const char *path :
+         {":/quolm/theme/base.qss", ":/quolm/theme/signin.qss", ":/quolm/theme/shell.qss",
+          ":/quolm/theme/settings.qss", ":/quolm/theme/orders.qss", ":/quolm/theme/composer.qss",
+          ":/quolm/theme/account.qss", ":/quolm/theme/messages.qss"}) {
         QFile file(QString::fromLatin1(path));
         QVERIFY2(file.open(QIODevice::ReadOnly), path);
         sources.append(QString::fromUtf8(file.readAll()));
