@@ -5,6 +5,10 @@
 #include "ui/account/AccountActions.h"
 #include "ui/account/AccountStore.h"
 #include "ui/account/AccountView.h"
+#include "ui/chat/ConversationFollower.h"
+#include "ui/chat/ConversationPanel.h"
+#include "ui/chat/ConversationStore.h"
+#include "ui/chat/MessagesView.h"
 #include "ui/composer/AccountDrafts.h"
 #include "ui/composer/DraftStore.h"
 #include "ui/composer/SendLock.h"
@@ -16,6 +20,7 @@
 #include "ui/orders/CompletionReview.h"
 #include "ui/orders/IssueReport.h"
 #include "ui/orders/OrderDetailView.h"
+#include "ui/orders/OrderJson.h"
 #include "ui/orders/OrderStore.h"
 #include "ui/orders/OrdersView.h"
 #include "ui/orders/OrdersViewState.h"
@@ -57,6 +62,19 @@ QString draftsFolder(const QString &configured) {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/drafts");
 }
 
+// The counts fail silently where nobody waits for them: the last ones stay.
+QCoro::Task<> refreshQuietly(QCoro::Task<bool> refresh) {
+    co_await std::move(refresh);
+}
+
+// The signed-in start's counts: a failure shows in the account's message
+// line.
+QCoro::Task<> reportFailedCounts(QPointer<ui::AccountStore> account, QCoro::Task<bool> refresh) {
+    const bool loaded = co_await std::move(refresh);
+    if (account && !loaded)
+        account->reportServiceDetailsFailed();
+}
+
 // Inside the Host the session survives restarts in the vault; alone it lives
 // only as long as this process.
 std::unique_ptr<ui::RefreshTokenStore> refreshTokenStore(ui::HostBridge &bridge,
@@ -71,6 +89,7 @@ std::unique_ptr<ui::RefreshTokenStore> refreshTokenStore(ui::HostBridge &bridge,
 MainUi::MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup setup, const Clock &clock,
                QWidget *parent)
     : QWidget(parent)
+    , m_clock(clock)
     , m_preferences(setup.preferencesPath.isEmpty()
                         ? std::make_unique<ui::Preferences>()
                         : std::make_unique<ui::Preferences>(setup.preferencesPath))
@@ -88,6 +107,8 @@ MainUi::MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup set
     , m_drafts(std::make_unique<ui::DraftStore>(draftsFolder(setup.draftsPath)))
     , m_sendLock(std::make_unique<ui::SendLock>())
     , m_accountDrafts(std::make_unique<ui::AccountDrafts>(*m_drafts, *m_sendLock))
+    , m_conversations(std::make_unique<ui::ConversationStore>(*m_api, *m_orders, *m_drafts, *m_sendLock))
+    , m_follower(std::make_unique<ui::ConversationFollower>(*m_conversations, *m_orders))
     , m_alert([this](const QString &text) { QMessageBox::warning(this, windowTitle(), text); })
     // Inside the Host the settings view drives the Host's updater.
     , m_hostUpdater(!setup.updater && bridge.insideHost() ? std::make_unique<ui::HostUpdater>(bridge)
@@ -118,6 +139,7 @@ MainUi::MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup set
     installViews(bridge, setup.updater ? setup.updater : m_hostUpdater.get());
     wireStores();
     wireAccount();
+    wireConversations();
 }
 
 void MainUi::start() {
@@ -127,6 +149,10 @@ void MainUi::start() {
 
 MainUi::~MainUi() = default;
 
+const QString &MainUi::chatChannel() const {
+    return m_conversations->channel();
+}
+
 void MainUi::installViews(ui::HostBridge &bridge, Updater *updater) {
     m_shell->setViewFactory(ui::ShellView::Settings, [this, &bridge, updater]() -> QWidget * {
         auto *view = new ui::SettingsView(*m_settings, *m_language, bridge, updater, *m_busy);
@@ -135,6 +161,7 @@ void MainUi::installViews(ui::HostBridge &bridge, Updater *updater) {
         return view;
     });
     m_shell->setViewFactory(ui::ShellView::Orders, [this]() -> QWidget * { return makeOrdersView(); });
+    m_shell->setViewFactory(ui::ShellView::Messages, [this]() -> QWidget * { return makeMessagesView(); });
     m_shell->setViewFactory(ui::ShellView::Profile, [this]() -> QWidget * {
         auto *view = new ui::AccountView(*m_account, *m_accountActions, *m_language);
         connect(view, &ui::AccountView::signOutRequested, &m_shell->signIn(), &ui::SignInController::signOut);
@@ -144,10 +171,20 @@ void MainUi::installViews(ui::HostBridge &bridge, Updater *updater) {
 
 QWidget *MainUi::makeOrdersView() {
     auto *view = new ui::OrdersView(*m_orders, *m_ordersState, *m_language);
-    // Unread counts come with the conversations; until then there are none.
-    view->setUnreadCounter([](const QString &) { return 0; });
     ui::OrderDetailView &detail = view->detail();
-    detail.setUnreadCounter([](const QString &, const QString &) { return 0; });
+    // Setting the counters again shows the new counts.
+    const auto showUnread = [this, view, &detail] {
+        view->setUnreadCounter([store = m_conversations.get()](const QString &orderId) {
+            return store->unreadForOrder(orderId);
+        });
+        detail.setUnreadCounter(
+            [store = m_conversations.get()](const QString &orderId, const QString &channel) {
+                return store->unreadForOrder(orderId, channel);
+            });
+    };
+    showUnread();
+    connect(m_conversations.get(), &ui::ConversationStore::countsChanged, view, showUnread);
+    detail.setChatPanel(makeConversationPanel());
     // Desktop voice joins with the voice rooms; until then it is not ready.
     detail.setVoiceState(false, {});
     // The completion review follows the selected order and, after a
@@ -167,8 +204,7 @@ QWidget *MainUi::makeOrdersView() {
     connect(view, &ui::OrdersView::refreshRequested, m_orders.get(),
             [this] { runDetached(m_orders->loadAll()); });
     connect(&detail, &ui::OrderDetailView::openConversationRequested, this, &MainUi::openConversation);
-    connect(&detail, &ui::OrderDetailView::switchChannelRequested, this,
-            [this](const QString &channel) { m_chatChannel = channel; });
+    connect(&detail, &ui::OrderDetailView::switchChannelRequested, this, &MainUi::switchChatChannel);
     connect(&detail, &ui::OrderDetailView::voiceInBrowserRequested, this,
             [this](const ui::ClientOrder &order) { openVoiceInBrowser(order.id); });
     connect(&detail, &ui::OrderDetailView::issueSendRequested, this,
@@ -176,10 +212,50 @@ QWidget *MainUi::makeOrdersView() {
     return view;
 }
 
+QWidget *MainUi::makeMessagesView() {
+    auto *view = new ui::MessagesView(*m_orders, *m_language, m_clock);
+    const auto showCounts = [this, view] {
+        view->setUnread(m_conversations->unread());
+        view->setSummaries(m_conversations->summaries());
+    };
+    showCounts();
+    connect(m_conversations.get(), &ui::ConversationStore::countsChanged, view, showCounts);
+    // The pre-sales chat has no unread messages to count yet.
+    view->setPresalesUnread(0);
+    view->setConversationPanel(makeConversationPanel());
+    connect(view, &ui::MessagesView::openConversationRequested, this, &MainUi::openConversation);
+    connect(view, &ui::MessagesView::presalesRequested, this,
+            [this] { m_shell->switchView(ui::ShellView::Support); });
+    return view;
+}
+
+ui::ConversationPanel *MainUi::makeConversationPanel() {
+    auto *panel =
+        new ui::ConversationPanel(*m_conversations, *m_orders, *m_drafts, *m_settings, *m_language, *m_api);
+    m_panel = panel;
+    return panel;
+}
+
 void MainUi::openConversation(const QString &orderId, const QString &channel) {
-    m_orders->selectOrder(orderId);
-    m_chatChannel = channel;
-    m_shell->switchView(ui::ShellView::Messages);
+    {
+        // The conversation loads once, here, with read marking.
+        const ui::ConversationFollower::Hold hold(*m_follower);
+        runDetached(m_conversations->openConversation(orderId, channel));
+        // Shown already: the view and its place in the list stay.
+        if (m_shell->currentView() != ui::ShellView::Messages)
+            m_shell->switchView(ui::ShellView::Messages);
+    }
+    if (m_panel)
+        m_panel->focusComposerAfter(180);
+}
+
+void MainUi::switchChatChannel(const QString &channel) {
+    {
+        const ui::ConversationFollower::Hold hold(*m_follower);
+        runDetached(m_conversations->switchChatChannel(channel));
+    }
+    if (m_panel)
+        m_panel->revealAndFocusAfter(220);
 }
 
 void MainUi::openVoiceInBrowser(const QString &orderId) {
@@ -203,7 +279,8 @@ void MainUi::wireStores() {
         m_ordersState->resetIssue();
     });
     m_issueReport->setAfterSent(
-        {}, [this](const QString &orderId, const QString &channel) { openConversation(orderId, channel); });
+        [this] { runDetached(refreshQuietly(m_conversations->refreshCounts())); },
+        [this](const QString &orderId, const QString &channel) { openConversation(orderId, channel); });
     connect(m_shell.get(), &ui::AppShell::signedInWorkStarted, m_poller.get(),
             [this] { m_poller->setSignedIn(true); });
     connect(m_shell.get(), &ui::AppShell::signedInWorkEnded, m_poller.get(),
@@ -212,7 +289,7 @@ void MainUi::wireStores() {
         m_poller->setOrderViewShown(view == ui::ShellView::Orders || view == ui::ShellView::Messages);
     });
     connect(m_ordersState.get(), &ui::OrdersViewState::issueSendingChanged, m_busy.get(),
-            [this] { m_busy->setServiceBusy(m_orders->inService() || m_ordersState->issueSending()); });
+            [this] { setServiceBusy(); });
     connect(m_shell.get(), &ui::AppShell::accountContextReset, m_orders.get(), &ui::OrderStore::resetOrders);
     connect(m_shell.get(), &ui::AppShell::accountContextReset, m_settings.get(),
             &ui::DeviceSettings::clearTestMessage);
@@ -230,8 +307,7 @@ void MainUi::wireStores() {
             [this](const QJsonObject &user) {
                 m_shell->setDisplayName(user.value(QLatin1String("displayName")).toString());
             });
-    connect(m_orders.get(), &ui::OrderStore::changed, m_busy.get(),
-            [this] { m_busy->setServiceBusy(m_orders->inService() || m_ordersState->issueSending()); });
+    connect(m_orders.get(), &ui::OrderStore::changed, m_busy.get(), [this] { setServiceBusy(); });
 
     ui::LiveEventDispatcher &events = m_shell->liveEvents();
     connect(&events, &ui::LiveEventDispatcher::ordersReloadNeeded, m_orders.get(),
@@ -268,6 +344,49 @@ void MainUi::wireAccount() {
             [this](const QString &name) {
                 if (!name.isEmpty())
                     m_shell->setDisplayName(name);
+            });
+}
+
+void MainUi::setServiceBusy() {
+    m_busy->setServiceBusy(m_orders->inService() || m_ordersState->issueSending() ||
+                           m_conversations->sending());
+}
+
+void MainUi::wireConversations() {
+    connect(m_account.get(), &ui::AccountStore::accountKeyChanged, m_conversations.get(),
+            &ui::ConversationStore::setAccountKey);
+    connect(m_shell.get(), &ui::AppShell::accountContextReset, m_conversations.get(),
+            &ui::ConversationStore::reset);
+    connect(m_conversations.get(), &ui::ConversationStore::sendStateChanged, m_busy.get(),
+            [this] { setServiceBusy(); });
+    connect(m_conversations.get(), &ui::ConversationStore::countsChanged, m_shell.get(), [this] {
+        const ui::UnreadSummary &unread = m_conversations->unread();
+        m_shell->setUnreadCounts(unread.totalUnread, unread.supportUnread);
+    });
+    // The counts load with the rest of the signed-in start; a failure there
+    // says some details are missing.
+    connect(m_shell.get(), &ui::AppShell::signedInWorkStarted, m_conversations.get(),
+            [this] { runDetached(reportFailedCounts(m_account.get(), m_conversations->refreshCounts())); });
+
+    connect(m_shell.get(), &ui::AppShell::signedInWorkStarted, m_follower.get(),
+            [this] { m_follower->setSignedIn(true); });
+    connect(m_shell.get(), &ui::AppShell::signedInWorkEnded, m_follower.get(),
+            [this] { m_follower->setSignedIn(false); });
+    connect(m_shell.get(), &ui::AppShell::viewChanged, m_follower.get(), [this](ui::ShellView view) {
+        using View = ui::ConversationFollower::View;
+        m_follower->setView(view == ui::ShellView::Orders     ? View::Orders
+                            : view == ui::ShellView::Messages ? View::Messages
+                                                              : View::Other);
+    });
+    ui::WindowActivity &activity = m_shell->windowActivity();
+    m_follower->setActive(activity.active());
+    connect(&activity, &ui::WindowActivity::activeChanged, m_follower.get(),
+            &ui::ConversationFollower::setActive);
+    connect(&m_shell->liveEvents(), &ui::LiveEventDispatcher::messageCreated, m_follower.get(),
+            [this](const QJsonObject &event, const QString &channel) {
+                const std::optional<QString> orderId =
+                    ui::OrderJson::idText(event.value(QLatin1String("serviceOrderId")));
+                m_follower->messageCreated(orderId.value_or(QString()), channel);
             });
 }
 

@@ -4,6 +4,7 @@
 
 #include "ui/net/ClientConfig.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -21,6 +22,9 @@ class AccountDrafts;
 class AccountStore;
 class AppShell;
 class BusyState;
+class ConversationFollower;
+class ConversationPanel;
+class ConversationStore;
 class CoreApi;
 class CurrentLanguage;
 class DeviceSettings;
@@ -82,8 +86,9 @@ public:
     ui::OrdersViewState &ordersState() const { return *m_ordersState; }
     ui::SelectedOrderPoller &orderPoller() const { return *m_poller; }
     ui::VoiceInBrowser &voiceInBrowser() const { return *m_voiceInBrowser; }
+    ui::ConversationStore &conversations() const { return *m_conversations; }
     // The chat channel the order conversations show: "team" or "support".
-    const QString &chatChannel() const { return m_chatChannel; }
+    const QString &chatChannel() const;
     // How a blocking alert is shown; tests answer it without a dialog.
     void setAlert(std::function<void(const QString &text)> alert) { m_alert = std::move(alert); }
     // How the completion of a service is confirmed; tests answer without a
@@ -96,15 +101,22 @@ public:
     ui::CurrentLanguage &language() const { return *m_language; }
     ui::CoreApi &api() const { return *m_api; }
 
+    // Selects the order, shows its conversation in that channel in the
+    // messages view, loads it with read marking and focuses its composer.
+    void openConversation(const QString &orderId, const QString &channel);
+
 private:
     void installViews(ui::HostBridge &bridge, Updater *updater);
     void wireStores();
     void wireAccount();
+    void wireConversations();
+    ui::ConversationPanel *makeConversationPanel();
+    QWidget *makeMessagesView();
+    void setServiceBusy();
     bool confirmSignOut();
     QWidget *makeOrdersView();
-    // Selects the order, shows its conversation in that channel in the
-    // messages view.
-    void openConversation(const QString &orderId, const QString &channel);
+    // The detail's channel buttons: the other channel of the same order.
+    void switchChatChannel(const QString &channel);
     void openVoiceInBrowser(const QString &orderId);
 
     // Each part is built from those declared above it and goes before them:
@@ -112,6 +124,7 @@ private:
     // the shell has a QObject parent: it is built as a child widget of this
     // one, so it is styled once, where it stays, and its member deletes it
     // before QWidget's own clean-up could.
+    const Clock &m_clock;
     std::unique_ptr<ui::Preferences> m_preferences;
     // First after the preferences: an unusable API base stops everything
     // before anything is written.
@@ -130,8 +143,11 @@ private:
     std::unique_ptr<ui::DraftStore> m_drafts;
     std::unique_ptr<ui::SendLock> m_sendLock;
     std::unique_ptr<ui::AccountDrafts> m_accountDrafts;
+    std::unique_ptr<ui::ConversationStore> m_conversations;
+    std::unique_ptr<ui::ConversationFollower> m_follower;
+    // The panel of the view shown now, if it shows one.
+    QPointer<ui::ConversationPanel> m_panel;
     std::optional<QString> m_lastSelectedOrder;
-    QString m_chatChannel = QStringLiteral("team");
     std::function<void(const QString &)> m_alert;
     std::function<bool(QWidget *, const QString &)> m_confirmCompletion;
     // The Host's updater, driven by the settings view; none when the setup
