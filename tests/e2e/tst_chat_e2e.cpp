@@ -9,6 +9,9 @@
 #include "harness/XdoTool.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -57,6 +60,11 @@ private:
     // Waits until check answers true, asking every 100 ms.
     bool waitFor(const std::function<bool()> &check);
     QString customerToken();
+    // With nothing unread the messages view lists the newest order first,
+    // before and after the restart.
+    void readEverything();
+    // A file of the client's data folder holds the draft's text.
+    bool draftOnDisk() const;
     // The messages of the conversation, oldest first, as the customer sees them.
     QJsonArray conversation(const QString &orderId, const QString &channel);
 
@@ -81,6 +89,7 @@ void TestChatEndToEnd::initTestCase() {
     QVERIFY2(started.isEmpty(), qPrintable(started));
     m_token = customerToken();
     QVERIFY(!m_token.isEmpty());
+    readEverything();
 }
 
 void TestChatEndToEnd::cleanupTestCase() {
@@ -163,6 +172,40 @@ QString TestChatEndToEnd::customerToken() {
     return answer ? answer->value(QLatin1String("accessToken")).toString() : QString();
 }
 
+void TestChatEndToEnd::readEverything() {
+    const std::optional<QJsonObject> list =
+        call("GET", QStringLiteral("/api/v1/messages/conversations"), {}, m_token);
+    QVERIFY(list);
+    for (const QJsonValue &item : list->value(QLatin1String("items")).toArray()) {
+        const QJsonObject summary = item.toObject();
+        const QString orderId = summary.value(QLatin1String("serviceOrderId")).toVariant().toString();
+        const QString channel = summary.value(QLatin1String("channel")).toString();
+        const QJsonArray messages = conversation(orderId, channel);
+        QVERIFY(!messages.isEmpty());
+        QVERIFY(call(
+            "POST", QStringLiteral("/api/v1/orders/%1/messages/read").arg(orderId),
+            {{QStringLiteral("channel"), channel},
+             {QStringLiteral("throughMessageId"), messages.last().toObject().value(QLatin1String("id"))}},
+            m_token));
+    }
+    const std::optional<QJsonObject> unread =
+        call("GET", QStringLiteral("/api/v1/messages/unread"), {}, m_token);
+    QVERIFY(unread);
+    QCOMPARE(unread->value(QLatin1String("totalUnread")).toInt(), 0);
+}
+
+bool TestChatEndToEnd::draftOnDisk() const {
+    QDirIterator files(m_env.value(QStringLiteral("XDG_DATA_HOME"), m_env.value(QStringLiteral("HOME"))),
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.size() < 1 << 20 && file.open(QIODevice::ReadOnly) &&
+            QString::fromUtf8(file.readAll()).contains(draftText))
+            return true;
+    }
+    return false;
+}
+
 QJsonArray TestChatEndToEnd::conversation(const QString &orderId, const QString &channel) {
     const std::optional<QJsonObject> answer = call(
         "GET", QStringLiteral("/api/v1/orders/%1/messages?channel=%2").arg(orderId, channel), {}, m_token);
@@ -196,6 +239,7 @@ void TestChatEndToEnd::aDraftSurvivesAKill() {
     m_client.kill();
     QVERIFY(m_client.waitForFinished(stepMs));
     QCOMPARE(m_client.exitStatus(), QProcess::CrashExit);
+    QVERIFY2(draftOnDisk(), "the typed draft never reached the disk");
 }
 
 void TestChatEndToEnd::theDraftGoesOutAndTheReplyIsReadLive() {

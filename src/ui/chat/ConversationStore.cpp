@@ -36,6 +36,8 @@ void ConversationStore::setAccountKey(const QString &accountKey) {
     if (accountKey == m_accountKey)
         return;
     m_accountKey = accountKey;
+    // The shown draft belongs to the account as much as to the conversation.
+    Q_EMIT conversationChanged();
     Q_EMIT sendStateChanged();
 }
 
