@@ -13,6 +13,7 @@
 #include "ui/composer/ChatComposer.h"
 #include "ui/composer/DraftStore.h"
 #include "ui/composer/SendLock.h"
+#include "ui/net/CoreApi.h"
 #include "ui/orders/OrderStore.h"
 #include "ui/shell/AppShell.h"
 #include "ui/shell/SignedInLayout.h"
@@ -185,37 +186,74 @@ private Q_SLOTS:
         QTRY_COMPARE(m_app.ui().account().message().kind, AccountMessage::Kind::ServiceDetailsFailed);
     }
 
+    void aSendThatOutlivesItsAccountChangesNothing_data() {
+        QTest::addColumn<bool>("signOut");
+        QTest::addColumn<int>("status");
+        // A refusal would mark the draft failed and reload the conversation.
+        QTest::newRow("signed out, refused") << true << 409;
+        // A success would empty the draft the expired session left on disk.
+        QTest::newRow("session expired, sent") << false << 201;
+    }
+
     void aSendThatOutlivesItsAccountChangesNothing() {
+        QFETCH(bool, signOut);
+        QFETCH(int, status);
         ConversationPanel &chat = open(QStringLiteral("team"));
         type(chat, QStringLiteral("bye"));
         const QString storageKey = *DraftStore::storageKey(store().accountKey(), conversationOf("team"));
-        // A refusal would mark the draft failed and reload the conversation.
-        delaySend(409, 500, 2);
+        delaySend(status, 800, 2);
         QTest::keyClick(chat.composer().input(), Qt::Key_Return, Qt::ControlModifier);
         QTRY_VERIFY(store().sending());
-        QTRY_COMPARE(faultServed(), 1);
-        m_app.shell().signIn().signOut();
+        if (signOut) {
+            m_app.shell().signIn().signOut();
+        } else {
+            // A call found the session gone.
+            m_app.ui().api().raiseAuthRequired();
+        }
         QTRY_COMPARE(m_app.shell().signIn().phase(), SignInController::Phase::SignedOut);
         QVERIFY(!store().sending());
         QVERIFY(!m_app.ui().sendLock().busy());
         // The answer comes after the reset and is dropped.
-        QTest::qWait(700);
+        QTRY_COMPARE(faultServed(), 1);
+        QTest::qWait(1100);
         QVERIFY(!store().sendFailed(storageKey));
         QVERIFY(!store().sending());
         QVERIFY(store().messages().isEmpty());
 
-        // The next account's first send goes through (once the fault's
-        // second answer is spent).
+        // Signed in again (once the fault's second answer is spent), the
+        // draft is what the session left, and the first send goes through.
         m_app.services().send("POST", QStringLiteral("/api/v1/orders/") + order + QStringLiteral("/messages"),
                               "{}");
         QCOMPARE(faultServed(), 0);
         m_app.signIn();
         QTRY_VERIFY(!store().accountKey().isEmpty());
         ConversationPanel &again = open(QStringLiteral("team"));
-        type(again, QStringLiteral("hello again"));
+        QCOMPARE(again.composer().value(), signOut ? QString() : QStringLiteral("bye"));
+        type(again, QStringLiteral(" again"));
         QTest::keyClick(again.composer().input(), Qt::Key_Return, Qt::ControlModifier);
-        QTRY_VERIFY(hasClientMessage(QStringLiteral("hello again")));
+        QTRY_VERIFY(
+            hasClientMessage(signOut ? QStringLiteral(" again").trimmed() : QStringLiteral("bye again")));
         QTRY_COMPARE(draft(QStringLiteral("team")), QString());
+    }
+
+    void aSwitchShowsNothingOfTheConversationLeft() {
+        open(QStringLiteral("team"));
+        QTRY_VERIFY(!store().messages().isEmpty());
+        QTRY_VERIFY(panel()->model().rowCount() > 0);
+        // The support conversation takes its time to load.
+        QCOMPARE(m_app.services()
+                     .send("POST", QStringLiteral("/dev/faults"),
+                           json({{"method", "GET"},
+                                 {"path", "/api/v1/orders/" + order + "/messages"},
+                                 {"status", 503},
+                                 {"delayMs", 400}}))
+                     .status,
+                 200);
+        m_app.ui().openConversation(order, QStringLiteral("support"));
+        QVERIFY(store().messages().isEmpty());
+        QVERIFY(!store().loadedPolicy());
+        QCOMPARE(panel()->model().rowCount(), 0);
+        QTRY_COMPARE(faultServed(), 0);
     }
 
     void aThousandMessagesMakeNoMoreWidgetsThanOne() {
