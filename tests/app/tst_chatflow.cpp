@@ -143,8 +143,10 @@ private Q_SLOTS:
         const qsizetype reads = readMarks().size();
 
         const QString away = post(QStringLiteral("are you there?"));
-        // The counts follow the event; the conversation is not read.
+        // The counts and the conversation follow the event; it is not read.
         QTRY_COMPARE(store().unreadForOrder(order, QStringLiteral("team")), 1);
+        QTRY_COMPARE(store().messages().last().message, QStringLiteral("are you there?"));
+        QTRY_COMPARE(panel()->model().messages().last().message, QStringLiteral("are you there?"));
         QTest::qWait(200);
         QCOMPARE(readMarks().size(), reads);
         QCOMPARE(store().unreadForOrder(order, QStringLiteral("team")), 1);

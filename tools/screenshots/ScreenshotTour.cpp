@@ -5,6 +5,10 @@
 #include "common/Clock.h"
 #include "ui/account/AccountStore.h"
 #include "ui/account/PasswordConfirmDialog.h"
+#include "ui/chat/ConversationPanel.h"
+#include "ui/chat/ConversationStore.h"
+#include "ui/chat/MessageListModel.h"
+#include "ui/composer/ChatComposer.h"
 #include "ui/core/HostBridge.h"
 #include "ui/core/Preferences.h"
 #include "ui/core/SessionStore.h"
@@ -21,12 +25,15 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QLabel>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -164,6 +171,9 @@ bool ScreenshotTour::run(const QString &language, const QString &textSize, QStri
         return fail(QStringLiteral("cannot write the problem report screenshot"));
     orders.selectOrder({});
 
+    if (!shootChat(window))
+        return fail(QStringLiteral("cannot write the chat screenshots"));
+
     // The account: Google linked (the demo account) with the password
     // dialog open over it, then not linked, then a save the website refuses.
     if (!shootAccount(window))
@@ -191,6 +201,61 @@ bool ScreenshotTour::run(const QString &language, const QString &textSize, QStri
     shell.signIn().setSignOutConfirmation([] { return true; });
     shell.signIn().signOut();
     waitFor([&] { return shell.signIn().phase() == Phase::SignedOut; });
+    return true;
+}
+
+bool ScreenshotTour::shootChat(app::MainUi &window) {
+    ui::AppShell &shell = window.shell();
+    ui::ConversationStore &store = window.conversations();
+    const auto page = [&shell]() -> QWidget * { return shell.signedInLayout().mainArea()->widget(); };
+    const auto panel = [&shell] { return shell.signedInLayout().findChild<ui::ConversationPanel *>(); };
+    const auto open = [&](const QString &orderId, const QString &channel) {
+        window.openConversation(orderId, channel);
+        return waitFor([&] {
+            return panel() &&
+                   store.conversationKey() == ui::ConversationStore::conversationKeyOf(orderId, channel) &&
+                   !store.messages().isEmpty();
+        });
+    };
+
+    // Open until tomorrow at this time.
+    const QString until = QDateTime::currentDateTimeUtc().addDays(1).toString(Qt::ISODate);
+    if (!post(QStringLiteral("/dev/orders/chat"),
+              QStringLiteral(R"({"id": "so_20418", "teamChatWritableUntil": "%1"})").arg(until).toUtf8()) ||
+        !open(QStringLiteral("so_20418"), QStringLiteral("team")) ||
+        !save(*page(), QStringLiteral("messages-team")))
+        return false;
+
+    if (!open(QStringLiteral("so_20433"), QStringLiteral("support")))
+        return false;
+    window.openConversation(QStringLiteral("so_20433"), QStringLiteral("team"));
+    if (!waitFor([&] { return panel() && panel()->policyNote()->isVisible(); }) ||
+        !save(*page(), QStringLiteral("messages-readonly")))
+        return false;
+
+    const QByteArray refused =
+        R"({"method": "POST", "path": "/api/v1/orders/so_20418/messages", "status": 503})";
+    if (!post(QStringLiteral("/dev/faults"), refused) ||
+        !open(QStringLiteral("so_20418"), QStringLiteral("team")))
+        return false;
+    QPlainTextEdit *input = panel()->composer().input();
+    input->setFocus();
+    input->insertPlainText(QStringLiteral("Can we start half an hour later tonight?"));
+    panel()->composer().submit();
+    if (!waitFor([&] { return store.shownSendFailed(); }) ||
+        !save(*page(), QStringLiteral("messages-failed")))
+        return false;
+
+    if (!open(QStringLiteral("so_20421"), QStringLiteral("team")))
+        return false;
+    ui::MessageListModel &messages = panel()->model();
+    // A message in sight: the third newest, in Japanese.
+    const int row = messages.rowCount() - 3;
+    messages.toggleTranslation(row);
+    if (!waitFor([&] { return messages.index(row).data(ui::MessageListModel::TranslatedRole).toBool(); }) ||
+        !save(*page(), QStringLiteral("messages-translation")))
+        return false;
+    window.orders().selectOrder({});
     return true;
 }
 

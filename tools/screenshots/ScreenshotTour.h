@@ -29,6 +29,9 @@ private:
     bool save(QWidget &widget, const QString &name);
     bool post(const QString &path, const QByteArray &body = "{}");
     bool shootAccount(app::MainUi &window);
+    // The order chat: a team chat open for a day, a read-only one, a failed
+    // send and a translated message.
+    bool shootChat(app::MainUi &window);
 
     QUrl m_services;
     QDir m_output;

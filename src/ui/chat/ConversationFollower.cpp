@@ -41,16 +41,15 @@ void ConversationFollower::messageCreated(const QString &orderId, const QString 
     if (!m_signedIn)
         return;
     runDetached(quietly(m_store.refreshCounts()));
-    if (m_active && m_view != View::Other && m_orders.selectedOrderId() == orderId &&
-        m_store.channel() == channel)
-        runDetached(m_store.loadConversation(orderId, channel, true));
+    if (m_view != View::Other && m_orders.selectedOrderId() == orderId && m_store.channel() == channel)
+        runDetached(m_store.loadConversation(orderId, channel, m_active));
 }
 
 std::optional<QString> ConversationFollower::readKey() const {
     const std::optional<QString> &order = m_orders.selectedOrderId();
-    if (!m_signedIn || !m_active || m_view == View::Other || !order)
+    if (!m_signedIn || m_view == View::Other || !order)
         return std::nullopt;
-    return QString::number(int(m_view)) + QLatin1Char(':') +
+    return QString::number(int(m_view)) + (m_active ? QLatin1String(":active:") : QLatin1String(":away:")) +
            ConversationStore::conversationKeyOf(*order, m_store.channel());
 }
 
@@ -72,7 +71,7 @@ void ConversationFollower::update() {
         m_lastListKey = list;
     if (loadShown) {
         const std::optional<QString> order = m_orders.selectedOrderId();
-        runDetached(m_store.loadConversation(*order, m_store.channel(), true));
+        runDetached(m_store.loadConversation(*order, m_store.channel(), m_active));
     }
     if (reloadList)
         runDetached(quietly(m_store.refreshConversations()));

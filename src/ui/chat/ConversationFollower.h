@@ -10,14 +10,14 @@ namespace quolm::ui {
 class ConversationStore;
 class OrderStore;
 
-// Keeps the shown conversation loaded while the customer looks at it, and
-// marks it read only then: while the orders or the messages view shows a
-// selected order in the active window, its conversation loads with read
-// marking, again whenever the view, the order, the channel or the window's
-// activity changes. While the messages view shows, the conversation list
-// reloads, again when the order, the channel or the activity changes. A new
-// message of the shown conversation reloads it only while the window is
-// active: nothing is ever marked read in the background.
+// Keeps the shown conversation loaded, and marks it read only while the
+// customer looks at it: while the orders or the messages view shows a
+// selected order its conversation loads, again whenever the view, the order,
+// the channel or the window's activity changes, and so does a new message of
+// it; only in the active window does the load mark it read, so nothing is
+// ever marked read in the background. While the messages view shows, the
+// conversation list reloads, again when the order, the channel or the
+// activity changes.
 class ConversationFollower final : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +31,8 @@ public:
     bool active() const { return m_active; }
 
     // A "message.created" event: the counts reload, and so does the shown
-    // conversation when the event is about it and the window is active.
+    // conversation when the event is about it (read only in the active
+    // window).
     void messageCreated(const QString &orderId, const QString &channel);
 
     // Changes made while a hold lives load nothing by themselves: the one
@@ -49,7 +50,7 @@ public:
     };
 
 private:
-    // The conversation to load with read marking now, or none.
+    // What the shown conversation's last load followed, or none.
     std::optional<QString> readKey() const;
     // What the conversation list follows while the messages view shows.
     std::optional<QString> listKey() const;

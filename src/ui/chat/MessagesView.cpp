@@ -186,8 +186,11 @@ bool MessagesView::isWide() const {
 
 void MessagesView::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    // Larger text needs more room before the cards and the conversation fit
+    // side by side.
+    const double scale = Theme::rootTextSize() / Theme::defaultRootTextSize;
     const auto direction =
-        event->size().width() >= wideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        event->size().width() >= wideWidth * scale ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (m_body->direction() != direction)
         m_body->setDirection(direction);
 }

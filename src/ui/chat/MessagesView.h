@@ -34,7 +34,8 @@ class OrderStore;
 class MessagesView final : public QWidget {
     Q_OBJECT
 public:
-    // From this width on the cards and the conversation stand side by side.
+    // From this width on (at the standard text size; more with larger text)
+    // the cards and the conversation stand side by side.
     static constexpr int wideWidth = 860;
 
     MessagesView(const OrderStore &store, const CurrentLanguage &language, const Clock &clock,
