@@ -3,9 +3,7 @@
 // client being killed, goes out once they send it, and the team's reply
 // shows at once and is read while the window has the focus.
 
-#include "harness/DevServerProcess.h"
-#include "harness/PrivateKeyring.h"
-#include "harness/X11WindowClose.h"
+#include "harness/DesktopSession.h"
 #include "harness/XdoTool.h"
 
 #include <QDeadlineTimer>
@@ -68,50 +66,29 @@ private:
     // The messages of the conversation, oldest first, as the customer sees them.
     QJsonArray conversation(const QString &orderId, const QString &channel);
 
-    quolm::test::PrivateKeyring m_keyring;
-    QProcessEnvironment m_env;
-    quolm::test::DevServerProcess m_services;
-    QProcess m_client;
-    QString m_window;
+    quolm::test::DesktopSession m_desktop;
     QNetworkAccessManager m_network;
     QString m_token;
 };
 
 void TestChatEndToEnd::initTestCase() {
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under xvfb-run: the test types on a real X server");
-    // Nothing the client or the keyring keeps may reach the real user's home.
-    m_env = m_keyring.environment();
-    m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     m_network.setProxy(QNetworkProxy::NoProxy);
-    const QString problem = m_keyring.start();
+    // Nothing the client or the keyring keeps may reach the real user's home.
+    const QString problem = m_desktop.start(QStringLiteral(QUOLM_DEVSERVER_BINARY), servicesPort);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    const QString started = m_services.start(QStringLiteral(QUOLM_DEVSERVER_BINARY), servicesPort, {}, m_env);
-    QVERIFY2(started.isEmpty(), qPrintable(started));
     m_token = customerToken();
     QVERIFY(!m_token.isEmpty());
     readEverything();
 }
 
 void TestChatEndToEnd::cleanupTestCase() {
-    quolm::test::DevServerProcess::stopProcess(m_client);
-    m_services.stop();
-    m_keyring.stop();
+    m_desktop.stop();
 }
 
 void TestChatEndToEnd::startClient() {
-    m_client.setProcessEnvironment(m_env);
-    m_client.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_client.start(QStringLiteral(QUOLM_CLIENT_BINARY), {});
-    QVERIFY2(m_client.waitForStarted(), qPrintable(m_client.errorString()));
-    m_window.clear();
-    QVERIFY2(waitFor([this] {
-                 const QStringList windows = XdoTool::windowsNamed(QStringLiteral("^Quolm Raruri$"));
-                 if (!windows.isEmpty())
-                     m_window = windows.first();
-                 return !m_window.isEmpty() || m_client.state() != QProcess::Running;
-             }) &&
-                 !m_window.isEmpty(),
-             "the client's window \"Quolm Raruri\" never appeared");
+    const QString problem = m_desktop.startClient(QStringLiteral(QUOLM_CLIENT_BINARY));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestChatEndToEnd::waitUntilSignedIn() {
@@ -134,7 +111,7 @@ void TestChatEndToEnd::openTeamChat() {
 }
 
 void TestChatEndToEnd::type(const QList<QStringList> &steps) {
-    const QString failed = XdoTool::focusAndType(m_window, steps);
+    const QString failed = XdoTool::focusAndType(m_desktop.window(), steps);
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
@@ -195,7 +172,8 @@ void TestChatEndToEnd::readEverything() {
 }
 
 bool TestChatEndToEnd::draftOnDisk() const {
-    QDirIterator files(m_env.value(QStringLiteral("XDG_DATA_HOME"), m_env.value(QStringLiteral("HOME"))),
+    QDirIterator files(m_desktop.environment().value(QStringLiteral("XDG_DATA_HOME"),
+                                                     m_desktop.environment().value(QStringLiteral("HOME"))),
                        QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
@@ -236,9 +214,9 @@ void TestChatEndToEnd::aDraftSurvivesAKill() {
     type({{QStringLiteral("type"), delay, QStringLiteral("20"), draftText}});
     // No clean exit: whatever reached the disk is all there is.
     QTest::qWait(1500);
-    m_client.kill();
-    QVERIFY(m_client.waitForFinished(stepMs));
-    QCOMPARE(m_client.exitStatus(), QProcess::CrashExit);
+    m_desktop.client().kill();
+    QVERIFY(m_desktop.client().waitForFinished(stepMs));
+    QCOMPARE(m_desktop.client().exitStatus(), QProcess::CrashExit);
     QVERIFY2(draftOnDisk(), "the typed draft never reached the disk");
 }
 
@@ -293,8 +271,8 @@ void TestChatEndToEnd::theDraftGoesOutAndTheReplyIsReadLive() {
         }),
         "the reply was never read while the window had the focus");
 
-    QVERIFY(quolm::test::requestX11WindowClose(m_window.toULong()));
-    QVERIFY2(m_client.waitForFinished(stepMs), "the client did not quit when its window was closed");
+    const QString closed = m_desktop.closeClient();
+    QVERIFY2(closed.isEmpty(), qPrintable(closed));
 }
 
 QTEST_GUILESS_MAIN(TestChatEndToEnd)

@@ -2,9 +2,7 @@
 // typing on a real X server, the session kept in a real Secret Service, and
 // every outcome read back from the services' record of what the client asked.
 
-#include "harness/DevServerProcess.h"
-#include "harness/PrivateKeyring.h"
-#include "harness/X11WindowClose.h"
+#include "harness/DesktopSession.h"
 #include "harness/XdoTool.h"
 
 #include <QDBusConnection>
@@ -63,33 +61,23 @@ private:
 
     void focusAndType(const QString &window, const QList<QStringList> &steps);
 
-    quolm::test::PrivateKeyring m_keyring;
-    QProcessEnvironment m_env;
-    quolm::test::DevServerProcess m_services;
-    QProcess m_client;
-    QString m_window;
+    quolm::test::DesktopSession m_desktop;
     QNetworkAccessManager m_network;
 };
 
 void TestSignInEndToEnd::initTestCase() {
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under xvfb-run: the test types on a real X server");
-    // Nothing the client or the keyring keeps may reach the real user's home.
-    m_env = m_keyring.environment();
-    m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     m_network.setProxy(QNetworkProxy::NoProxy);
-    const QString problem = m_keyring.start();
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     startServices();
 }
 
 void TestSignInEndToEnd::cleanupTestCase() {
-    quolm::test::DevServerProcess::stopProcess(m_client);
-    m_services.stop();
-    m_keyring.stop();
+    m_desktop.stop();
 }
 
 void TestSignInEndToEnd::startServices() {
-    const QString problem = m_services.start(QStringLiteral(QUOLM_DEVSERVER_BINARY), servicesPort, {}, m_env);
+    // Nothing the client or the keyring keeps may reach the real user's home.
+    const QString problem = m_desktop.start(QStringLiteral(QUOLM_DEVSERVER_BINARY), servicesPort);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     // Google neither linked nor linkable: its button in the account view is
     // off, so the keyboard goes from the display name straight to "Sign out".
@@ -102,28 +90,13 @@ void TestSignInEndToEnd::startServices() {
 }
 
 void TestSignInEndToEnd::startClient() {
-    m_client.setProcessEnvironment(m_env);
-    m_client.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_client.start(QStringLiteral(QUOLM_CLIENT_BINARY), {});
-    QVERIFY2(m_client.waitForStarted(), qPrintable(m_client.errorString()));
-    m_window.clear();
-    const QDeadlineTimer deadline(stepMs);
-    while (!deadline.hasExpired() && m_client.state() == QProcess::Running) {
-        const QStringList windows = quolm::test::XdoTool::windowsNamed(QStringLiteral("^Quolm Raruri$"));
-        if (!windows.isEmpty()) {
-            m_window = windows.first();
-            break;
-        }
-        QTest::qWait(100);
-    }
-    QVERIFY2(!m_window.isEmpty(), "the client's window \"Quolm Raruri\" never appeared");
+    const QString problem = m_desktop.startClient(QStringLiteral(QUOLM_CLIENT_BINARY));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestSignInEndToEnd::closeClient() {
-    QVERIFY(quolm::test::requestX11WindowClose(m_window.toULong()));
-    QVERIFY2(m_client.waitForFinished(stepMs), "the client did not quit when its window was closed");
-    QCOMPARE(m_client.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_client.exitCode(), 0);
+    const QString problem = m_desktop.closeClient();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 QList<Call> TestSignInEndToEnd::calls() {
@@ -174,7 +147,7 @@ void TestSignInEndToEnd::signInByTyping() {
     QTest::qWait(300);
 
     const QString delay = QStringLiteral("--delay");
-    focusAndType(m_window,
+    focusAndType(m_desktop.window(),
                  {
                      {QStringLiteral("type"), delay, QStringLiteral("20"), QStringLiteral("demo@quolm.test")},
                      {QStringLiteral("key"), QStringLiteral("Tab")},
@@ -186,7 +159,7 @@ void TestSignInEndToEnd::signInByTyping() {
 }
 
 void TestSignInEndToEnd::sessionSurvivesARestart() {
-    QVERIFY2(m_client.state() == QProcess::Running, "the signed-in client is gone");
+    QVERIFY2(m_desktop.client().state() == QProcess::Running, "the signed-in client is gone");
     closeClient();
 
     const qsizetype before = calls().size();
@@ -198,24 +171,24 @@ void TestSignInEndToEnd::sessionSurvivesARestart() {
 }
 
 void TestSignInEndToEnd::signOutRevokesTheSession() {
-    QVERIFY2(m_client.state() == QProcess::Running, "the restored client is gone");
+    QVERIFY2(m_desktop.client().state() == QProcess::Running, "the restored client is gone");
     const qsizetype before = calls().size();
     // Ctrl+8 opens the account view and puts the focus on its first control,
     // the display name; with the name unchanged and Google's button off, the
     // next control is "Sign out".
     QTest::qWait(300);
-    focusAndType(m_window, {{QStringLiteral("key"), QStringLiteral("ctrl+8")},
-                            {QStringLiteral("key"), QStringLiteral("Tab")},
-                            {QStringLiteral("key"), QStringLiteral("space")}});
+    focusAndType(m_desktop.window(), {{QStringLiteral("key"), QStringLiteral("ctrl+8")},
+                                      {QStringLiteral("key"), QStringLiteral("Tab")},
+                                      {QStringLiteral("key"), QStringLiteral("space")}});
 
     QString confirmation;
     const QDeadlineTimer deadline(stepMs);
     while (confirmation.isEmpty() && !deadline.hasExpired()) {
         // The dialog's title is not the window's, so it is found as the
         // client's other visible window.
-        const QStringList windows = quolm::test::XdoTool::windowsOf(m_client.processId());
+        const QStringList windows = quolm::test::XdoTool::windowsOf(m_desktop.client().processId());
         for (const QString &window : windows) {
-            if (window != m_window)
+            if (window != m_desktop.window())
                 confirmation = window;
         }
         if (confirmation.isEmpty())

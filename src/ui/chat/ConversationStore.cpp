@@ -85,18 +85,11 @@ bool ConversationStore::shownSendFailed() const {
 
 QCoro::Task<bool> ConversationStore::refreshUnread() {
     const QPointer<ConversationStore> self(this);
-    const quint64 generation = m_api.sessionGeneration();
-    std::optional<HttpResponse> response;
-    try {
-        auto request = m_api.authorizedRequest(QStringLiteral("/api/v1/messages/unread"));
-        response = co_await std::move(request);
-    } catch (...) {
-    }
-    if (!self || generation != m_api.sessionGeneration())
-        co_return true;
-    if (!response || !response->ok())
-        co_return false;
-    UnreadSummary summary = UnreadSummary::fromJson(response->json());
+    auto fetching = fetchSummary(QStringLiteral("/api/v1/messages/unread"));
+    const Fetched fetched = co_await std::move(fetching);
+    if (!self || !fetched.answer)
+        co_return fetched.ok;
+    UnreadSummary summary = UnreadSummary::fromJson(*fetched.answer);
     if (summary != m_unread) {
         m_unread = std::move(summary);
         Q_EMIT countsChanged();
@@ -106,23 +99,33 @@ QCoro::Task<bool> ConversationStore::refreshUnread() {
 
 QCoro::Task<bool> ConversationStore::refreshConversations() {
     const QPointer<ConversationStore> self(this);
-    const quint64 generation = m_api.sessionGeneration();
-    std::optional<HttpResponse> response;
-    try {
-        auto request = m_api.authorizedRequest(QStringLiteral("/api/v1/messages/conversations"));
-        response = co_await std::move(request);
-    } catch (...) {
-    }
-    if (!self || generation != m_api.sessionGeneration())
-        co_return true;
-    if (!response || !response->ok())
-        co_return false;
-    QHash<QString, ConversationSummary> summaries = ConversationSummary::indexFromJson(response->json());
+    auto fetching = fetchSummary(QStringLiteral("/api/v1/messages/conversations"));
+    const Fetched fetched = co_await std::move(fetching);
+    if (!self || !fetched.answer)
+        co_return fetched.ok;
+    QHash<QString, ConversationSummary> summaries = ConversationSummary::indexFromJson(*fetched.answer);
     if (summaries != m_summaries) {
         m_summaries = std::move(summaries);
         Q_EMIT countsChanged();
     }
     co_return true;
+}
+
+QCoro::Task<ConversationStore::Fetched> ConversationStore::fetchSummary(QString path) {
+    const QPointer<ConversationStore> self(this);
+    const quint64 generation = m_api.sessionGeneration();
+    std::optional<HttpResponse> response;
+    try {
+        auto request = m_api.authorizedRequest(std::move(path));
+        response = co_await std::move(request);
+    } catch (...) {
+    }
+    // A moved session is no failure: its answer is simply not wanted.
+    if (!self || generation != m_api.sessionGeneration())
+        co_return Fetched{true, std::nullopt};
+    if (!response || !response->ok())
+        co_return Fetched{false, std::nullopt};
+    co_return Fetched{true, response->json()};
 }
 
 QCoro::Task<bool> ConversationStore::refreshCounts() {

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -95,10 +96,14 @@ Q_SIGNALS:
     void sendStateChanged();
 
 private:
-    struct LoadedMessages {
-        QList<OrderMessage> messages;
-        std::optional<LoadedPolicy> policy;
+    // A count or summary answer: ok unless it failed with an error; the
+    // answer only when it came for the current session.
+    struct Fetched {
+        bool ok = true;
+        std::optional<QJsonObject> answer;
     };
+
+    QCoro::Task<Fetched> fetchSummary(QString path);
 
     void followSelection();
     void clearShown();

@@ -1,6 +1,6 @@
 #include "ui/chat/ConversationSummary.h"
 
-#include "ui/chat/ChatCount.h"
+#include "ui/chat/ChatJson.h"
 #include "ui/orders/OrderJson.h"
 
 #include <QJsonArray>
@@ -16,16 +16,13 @@ QHash<QString, ConversationSummary> ConversationSummary::indexFromJson(const QJs
     const QJsonArray items = answer.value(QLatin1String("items")).toArray();
     for (const QJsonValue &value : items) {
         const QJsonObject object = value.toObject();
-        const std::optional<QString> orderId =
-            OrderJson::idText(object.value(QLatin1String("serviceOrderId")));
-        if (!orderId || orderId->isEmpty())
+        const std::optional<ChatJson::Conversation> conversation = ChatJson::conversation(object);
+        if (!conversation)
             continue;
         ConversationSummary summary;
-        summary.serviceOrderId = *orderId;
-        summary.channel = OrderJson::string(object, QLatin1String("channel"));
-        if (summary.channel.isEmpty())
-            summary.channel = QStringLiteral("team");
-        summary.unreadCount = chatCount(object.value(QLatin1String("unreadCount")));
+        summary.serviceOrderId = conversation->orderId;
+        summary.channel = conversation->channel;
+        summary.unreadCount = ChatJson::count(object.value(QLatin1String("unreadCount")));
         summary.lastMessageAt = OrderJson::string(object, QLatin1String("lastMessageAt"));
         summary.lastMessage = OrderJson::string(object, QLatin1String("lastMessage"));
         summary.senderRole = OrderJson::string(object, QLatin1String("senderRole"));

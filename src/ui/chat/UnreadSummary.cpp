@@ -1,7 +1,6 @@
 #include "ui/chat/UnreadSummary.h"
 
-#include "ui/chat/ChatCount.h"
-#include "ui/orders/OrderJson.h"
+#include "ui/chat/ChatJson.h"
 
 #include <QJsonArray>
 
@@ -9,19 +8,17 @@ namespace quolm::ui {
 
 UnreadSummary UnreadSummary::fromJson(const QJsonObject &answer) {
     UnreadSummary summary;
-    summary.totalUnread = chatCount(answer.value(QLatin1String("totalUnread")));
-    summary.teamUnread = chatCount(answer.value(QLatin1String("teamUnread")));
-    summary.supportUnread = chatCount(answer.value(QLatin1String("supportUnread")));
+    summary.totalUnread = ChatJson::count(answer.value(QLatin1String("totalUnread")));
+    summary.teamUnread = ChatJson::count(answer.value(QLatin1String("teamUnread")));
+    summary.supportUnread = ChatJson::count(answer.value(QLatin1String("supportUnread")));
     const QJsonArray items = answer.value(QLatin1String("items")).toArray();
     for (const QJsonValue &value : items) {
         const QJsonObject object = value.toObject();
-        const std::optional<QString> orderId =
-            OrderJson::idText(object.value(QLatin1String("serviceOrderId")));
-        if (!orderId || orderId->isEmpty())
+        const std::optional<ChatJson::Conversation> conversation = ChatJson::conversation(object);
+        if (!conversation)
             continue;
-        const QString channel = OrderJson::string(object, QLatin1String("channel"));
-        summary.items.append({*orderId, channel.isEmpty() ? QStringLiteral("team") : channel,
-                              chatCount(object.value(QLatin1String("unreadCount")))});
+        summary.items.append({conversation->orderId, conversation->channel,
+                              ChatJson::count(object.value(QLatin1String("unreadCount")))});
     }
     return summary;
 }
