@@ -68,6 +68,7 @@ MessageHistoryView::MessageHistoryView(MessageListModel &model, const CurrentLan
     });
     retranslate();
     fitHeight();
+    fitBackground();
 }
 
 void MessageHistoryView::doItemsLayout() {
@@ -85,6 +86,12 @@ void MessageHistoryView::updateGeometries() {
     QListView::updateGeometries();
     // Qt steps by the first row's height; a wheel notch moves three lines.
     verticalScrollBar()->setSingleStep(fontMetrics().lineSpacing());
+}
+
+void MessageHistoryView::verticalScrollbarValueChanged(int) {
+    // Qt would move the hovered row under a still mouse here, repainting the
+    // two rows; bubbles have no hover look, and the model has nothing more
+    // to fetch.
 }
 
 void MessageHistoryView::keyPressEvent(QKeyEvent *event) {
@@ -133,6 +140,10 @@ bool MessageHistoryView::startAtNewestInSight() {
 }
 
 void MessageHistoryView::paintEvent(QPaintEvent *event) {
+    if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
+        QPainter background(viewport());
+        background.fillRect(event->rect(), viewport()->palette().brush(viewport()->backgroundRole()));
+    }
     QListView::paintEvent(event);
     if (m_model.rowCount() > 0)
         return;
@@ -145,6 +156,8 @@ void MessageHistoryView::paintEvent(QPaintEvent *event) {
 
 void MessageHistoryView::changeEvent(QEvent *event) {
     QListView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        fitBackground();
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         fitHeight();
         relayout();
@@ -161,10 +174,10 @@ void MessageHistoryView::resizeEvent(QResizeEvent *event) {
 
 void MessageHistoryView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                                      const QList<int> &roles) {
+    // The list lays itself out again after any change of a row (a
+    // translation shown, a failure noted may change its height).
     holdPlace();
     QListView::dataChanged(topLeft, bottomRight, roles);
-    // A translation shown, a failure noted: the row's height may change.
-    scheduleDelayedItemsLayout();
 }
 
 void MessageHistoryView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) {
@@ -175,6 +188,14 @@ void MessageHistoryView::rowsAboutToBeRemoved(const QModelIndex &parent, int sta
 void MessageHistoryView::retranslate() {
     setAccessibleName(m_language.translate(QStringLiteral("orders.messages")));
     viewport()->update();
+}
+
+void MessageHistoryView::fitBackground() {
+    // On a solid background the view paints it itself, so a scroll moves
+    // what is painted and paints only the strip that comes into sight.
+    const QBrush brush = viewport()->palette().brush(viewport()->backgroundRole());
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent,
+                             brush.style() == Qt::SolidPattern && brush.color().alpha() == 255);
 }
 
 void MessageHistoryView::fitHeight() {

@@ -36,6 +36,7 @@ public:
 
 protected Q_SLOTS:
     void updateGeometries() override;
+    void verticalScrollbarValueChanged(int value) override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -53,6 +54,7 @@ private:
     bool startAtNewestInSight();
     void retranslate();
     void fitHeight();
+    void fitBackground();
     void relayout();
     // Notes which row is at the top and where, before a change that can
     // move the rows in sight.
