@@ -34,13 +34,17 @@ MessageHistoryView::MessageHistoryView(MessageListModel &model, const CurrentLan
     // Always shown: the rows keep one width, so the bar coming with the
     // first long conversation does not wrap every message a second time.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // All at once: opening at the newest message needs every row's height.
     setLayoutMode(SinglePass);
     setSelectionMode(NoSelection);
     setEditTriggers(NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
     m_rewrap.setSingleShot(true);
     m_rewrap.setInterval(rewrapDelayMs);
-    connect(&m_rewrap, &QTimer::timeout, this, [this] { scheduleDelayedItemsLayout(); });
+    connect(&m_rewrap, &QTimer::timeout, this, [this] {
+        if (viewport()->width() != m_laidOutWidth)
+            scheduleDelayedItemsLayout();
+    });
 
     QScrollBar *bar = verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this,
@@ -72,6 +76,7 @@ MessageHistoryView::MessageHistoryView(MessageListModel &model, const CurrentLan
 }
 
 void MessageHistoryView::doItemsLayout() {
+    m_laidOutWidth = viewport()->width();
     QListView::doItemsLayout();
     const QModelIndex anchor = m_anchor;
     m_anchor = QPersistentModelIndex();
@@ -110,9 +115,7 @@ void MessageHistoryView::keyPressEvent(QKeyEvent *event) {
     const bool press =
         event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
     if (current.isValid() && press && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        if (current.data(MessageListModel::OffersToggleRole).toBool() &&
-            current.data(MessageListModel::ToggleEnabledRole).toBool())
-            m_model.toggleTranslation(current.row());
+        m_model.toggleTranslation(current.row());
         event->accept();
         return;
     }
@@ -156,19 +159,25 @@ void MessageHistoryView::paintEvent(QPaintEvent *event) {
 
 void MessageHistoryView::changeEvent(QEvent *event) {
     QListView::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
-        fitBackground();
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         fitHeight();
         relayout();
     }
 }
 
+bool MessageHistoryView::viewportEvent(QEvent *event) {
+    // The viewport's own palette: a style sheet may give it another.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::Polish)
+        fitBackground();
+    return QListView::viewportEvent(event);
+}
+
 void MessageHistoryView::resizeEvent(QResizeEvent *event) {
     QListView::resizeEvent(event);
     // A list lays itself out again only when its height changes; messages
     // wrap to the width.
-    if (event->size().width() != event->oldSize().width())
+    if (viewport()->width() != m_laidOutWidth)
         m_rewrap.start();
 }
 

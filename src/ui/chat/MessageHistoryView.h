@@ -44,6 +44,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
@@ -67,6 +68,8 @@ private:
     QPersistentModelIndex m_anchor;
     int m_anchorTop = 0;
     QTimer m_rewrap;
+    // The viewport's width when the rows were last laid out.
+    int m_laidOutWidth = -1;
 };
 
 } // namespace quolm::ui

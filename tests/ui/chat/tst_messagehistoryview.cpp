@@ -84,6 +84,7 @@ private Q_SLOTS:
     void ctrlCCopiesTheCurrentMessage();
     void noWidgetPerMessage();
     void aWheelNotchPaintsOnlyWhatComesIntoSight();
+    void backgroundFollowsTheSheet();
     void heightIsBoundedWhateverTheMessages();
     void rowHeightsComeFromTheCache();
     void rowsWrapToTheWidthAndTheFont();
@@ -294,6 +295,20 @@ void TestMessageHistoryView::aWheelNotchPaintsOnlyWhatComesIntoSight() {
         for (const QRect &rect : std::as_const(painted.rects))
             QVERIFY2(rect.height() <= lines, qPrintable(QStringLiteral("%1 px painted").arg(rect.height())));
     }
+}
+
+void TestMessageHistoryView::backgroundFollowsTheSheet() {
+    open(3);
+    QWidget *viewport = view().viewport();
+    // The application's sheet: a solid background, painted by the view.
+    QVERIFY(viewport->testAttribute(Qt::WA_OpaquePaintEvent));
+    view().setStyleSheet(QStringLiteral("QListView#messageHistory { background: transparent; }"));
+    settle();
+    QVERIFY(!viewport->testAttribute(Qt::WA_OpaquePaintEvent));
+    view().setStyleSheet(QStringLiteral("QListView#messageHistory { background: #161A21; }"));
+    settle();
+    QVERIFY(viewport->testAttribute(Qt::WA_OpaquePaintEvent));
+    QCOMPARE(QColor(viewport->grab().toImage().pixel(1, 1)), QColor(0x16, 0x1A, 0x21));
 }
 
 void TestMessageHistoryView::heightIsBoundedWhateverTheMessages() {
