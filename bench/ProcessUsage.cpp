@@ -22,12 +22,20 @@ QByteArray readProcFile(const QString &path) {
 } // namespace
 
 double ProcessUsage::residentMiB() const {
+    return statusMiB("VmRSS");
+}
+
+double ProcessUsage::anonymousMiB() const {
+    return statusMiB("RssAnon");
+}
+
+double ProcessUsage::statusMiB(const char *field) const {
     const QString path = QStringLiteral("/proc/%1/status").arg(m_pid);
-    static const QRegularExpression rss(QStringLiteral("^VmRSS:\\s+(\\d+) kB"),
-                                        QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = rss.match(QString::fromLatin1(readProcFile(path)));
+    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB").arg(QLatin1String(field)),
+                                  QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = line.match(QString::fromLatin1(readProcFile(path)));
     if (!match.hasMatch())
-        throw std::runtime_error("no VmRSS in " + path.toStdString());
+        throw std::runtime_error(std::string("no ") + field + " in " + path.toStdString());
     return match.captured(1).toDouble() / 1024.0;
 }
 

@@ -22,6 +22,9 @@ public:
 
     // VmRSS, in MiB.
     double residentMiB() const;
+    // RssAnon, in MiB: the resident pages that are the process's own data
+    // (heap, stacks), without the shared libraries and mapped files.
+    double anonymousMiB() const;
     // utime + stime of all its threads, in milliseconds (whole clock ticks).
     double cpuMs() const;
     // The counters of every thread, by thread id.
@@ -32,6 +35,9 @@ public:
     static Threads threadUse(const QHash<QString, Threads> &before, const QHash<QString, Threads> &after);
 
 private:
+    // A "<field>: <n> kB" line of /proc/<pid>/status, in MiB.
+    double statusMiB(const char *field) const;
+
     qint64 m_pid;
 };
 

@@ -34,13 +34,17 @@ MessageHistoryView::MessageHistoryView(MessageListModel &model, const CurrentLan
     // Always shown: the rows keep one width, so the bar coming with the
     // first long conversation does not wrap every message a second time.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // All at once: opening at the newest message needs every row's height.
     setLayoutMode(SinglePass);
     setSelectionMode(NoSelection);
     setEditTriggers(NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
     m_rewrap.setSingleShot(true);
     m_rewrap.setInterval(rewrapDelayMs);
-    connect(&m_rewrap, &QTimer::timeout, this, [this] { scheduleDelayedItemsLayout(); });
+    connect(&m_rewrap, &QTimer::timeout, this, [this] {
+        if (viewport()->width() != m_laidOutWidth)
+            scheduleDelayedItemsLayout();
+    });
 
     QScrollBar *bar = verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this,
@@ -68,9 +72,11 @@ MessageHistoryView::MessageHistoryView(MessageListModel &model, const CurrentLan
     });
     retranslate();
     fitHeight();
+    fitBackground();
 }
 
 void MessageHistoryView::doItemsLayout() {
+    m_laidOutWidth = viewport()->width();
     QListView::doItemsLayout();
     const QModelIndex anchor = m_anchor;
     m_anchor = QPersistentModelIndex();
@@ -85,6 +91,12 @@ void MessageHistoryView::updateGeometries() {
     QListView::updateGeometries();
     // Qt steps by the first row's height; a wheel notch moves three lines.
     verticalScrollBar()->setSingleStep(fontMetrics().lineSpacing());
+}
+
+void MessageHistoryView::verticalScrollbarValueChanged(int) {
+    // Qt would move the hovered row under a still mouse here, repainting the
+    // two rows; bubbles have no hover look, and the model has nothing more
+    // to fetch.
 }
 
 void MessageHistoryView::keyPressEvent(QKeyEvent *event) {
@@ -103,9 +115,7 @@ void MessageHistoryView::keyPressEvent(QKeyEvent *event) {
     const bool press =
         event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
     if (current.isValid() && press && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        if (current.data(MessageListModel::OffersToggleRole).toBool() &&
-            current.data(MessageListModel::ToggleEnabledRole).toBool())
-            m_model.toggleTranslation(current.row());
+        m_model.toggleTranslation(current.row());
         event->accept();
         return;
     }
@@ -133,6 +143,10 @@ bool MessageHistoryView::startAtNewestInSight() {
 }
 
 void MessageHistoryView::paintEvent(QPaintEvent *event) {
+    if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
+        QPainter background(viewport());
+        background.fillRect(event->rect(), viewport()->palette().brush(viewport()->backgroundRole()));
+    }
     QListView::paintEvent(event);
     if (m_model.rowCount() > 0)
         return;
@@ -151,20 +165,28 @@ void MessageHistoryView::changeEvent(QEvent *event) {
     }
 }
 
+bool MessageHistoryView::viewportEvent(QEvent *event) {
+    // The viewport's own palette: a style sheet may give it another.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::Polish)
+        fitBackground();
+    return QListView::viewportEvent(event);
+}
+
 void MessageHistoryView::resizeEvent(QResizeEvent *event) {
     QListView::resizeEvent(event);
     // A list lays itself out again only when its height changes; messages
     // wrap to the width.
-    if (event->size().width() != event->oldSize().width())
+    if (viewport()->width() != m_laidOutWidth)
         m_rewrap.start();
 }
 
 void MessageHistoryView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                                      const QList<int> &roles) {
+    // The list lays itself out again after any change of a row (a
+    // translation shown, a failure noted may change its height).
     holdPlace();
     QListView::dataChanged(topLeft, bottomRight, roles);
-    // A translation shown, a failure noted: the row's height may change.
-    scheduleDelayedItemsLayout();
 }
 
 void MessageHistoryView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) {
@@ -175,6 +197,14 @@ void MessageHistoryView::rowsAboutToBeRemoved(const QModelIndex &parent, int sta
 void MessageHistoryView::retranslate() {
     setAccessibleName(m_language.translate(QStringLiteral("orders.messages")));
     viewport()->update();
+}
+
+void MessageHistoryView::fitBackground() {
+    // On a solid background the view paints it itself, so a scroll moves
+    // what is painted and paints only the strip that comes into sight.
+    const QBrush brush = viewport()->palette().brush(viewport()->backgroundRole());
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent,
+                             brush.style() == Qt::SolidPattern && brush.color().alpha() == 255);
 }
 
 void MessageHistoryView::fitHeight() {

@@ -36,6 +36,7 @@ public:
 
 protected Q_SLOTS:
     void updateGeometries() override;
+    void verticalScrollbarValueChanged(int value) override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -43,6 +44,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
@@ -53,6 +55,7 @@ private:
     bool startAtNewestInSight();
     void retranslate();
     void fitHeight();
+    void fitBackground();
     void relayout();
     // Notes which row is at the top and where, before a change that can
     // move the rows in sight.
@@ -65,6 +68,8 @@ private:
     QPersistentModelIndex m_anchor;
     int m_anchorTop = 0;
     QTimer m_rewrap;
+    // The viewport's width when the rows were last laid out.
+    int m_laidOutWidth = -1;
 };
 
 } // namespace quolm::ui

@@ -7,11 +7,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QImage>
+#include <QPaintEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace quolm;
 using namespace quolm::ui;
@@ -49,6 +52,20 @@ int inkInTheMiddle(MessageHistoryView &view) {
     return ink;
 }
 
+// The rects of the paints a widget gets.
+class PaintedRects final : public QObject {
+public:
+    explicit PaintedRects(QWidget &widget) { widget.installEventFilter(this); }
+    QList<QRect> rects;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            rects.append(static_cast<QPaintEvent *>(event)->rect());
+        return false;
+    }
+};
+
 } // namespace
 
 class TestMessageHistoryView : public QObject {
@@ -66,6 +83,8 @@ private Q_SLOTS:
     void arrowsMoveTheCurrentMessage();
     void ctrlCCopiesTheCurrentMessage();
     void noWidgetPerMessage();
+    void aWheelNotchPaintsOnlyWhatComesIntoSight();
+    void backgroundFollowsTheSheet();
     void heightIsBoundedWhateverTheMessages();
     void rowHeightsComeFromTheCache();
     void rowsWrapToTheWidthAndTheFont();
@@ -252,6 +271,46 @@ void TestMessageHistoryView::noWidgetPerMessage() {
     QCOMPARE(view().findChildren<QWidget *>().size(), widgets);
 }
 
+void TestMessageHistoryView::aWheelNotchPaintsOnlyWhatComesIntoSight() {
+    open(200);
+    QScrollBar *bar = view().verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    settle();
+    QWidget *viewport = view().viewport();
+    // The mouse rests on the messages, as it does while the wheel turns.
+    const QPointF centre = QRectF(viewport->rect()).center();
+    QCursor::setPos(viewport->mapToGlobal(centre.toPoint()));
+    const int value = bar->value();
+    const int lines = 3 * view().fontMetrics().lineSpacing();
+    for (const int notch :
+         {int(QWheelEvent::DefaultDeltasPerStep), -int(QWheelEvent::DefaultDeltasPerStep)}) {
+        PaintedRects painted(*viewport);
+        QWheelEvent wheel(centre, viewport->mapToGlobal(centre), QPoint(), QPoint(0, notch), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+        settle();
+        QCOMPARE(bar->value(), notch > 0 ? value - lines : value);
+        QVERIFY(!painted.rects.isEmpty());
+        // What was in sight moved; only the strip that came in was painted.
+        for (const QRect &rect : std::as_const(painted.rects))
+            QVERIFY2(rect.height() <= lines, qPrintable(QStringLiteral("%1 px painted").arg(rect.height())));
+    }
+}
+
+void TestMessageHistoryView::backgroundFollowsTheSheet() {
+    open(3);
+    QWidget *viewport = view().viewport();
+    // The application's sheet: a solid background, painted by the view.
+    QVERIFY(viewport->testAttribute(Qt::WA_OpaquePaintEvent));
+    view().setStyleSheet(QStringLiteral("QListView#messageHistory { background: transparent; }"));
+    settle();
+    QVERIFY(!viewport->testAttribute(Qt::WA_OpaquePaintEvent));
+    view().setStyleSheet(QStringLiteral("QListView#messageHistory { background: #161A21; }"));
+    settle();
+    QVERIFY(viewport->testAttribute(Qt::WA_OpaquePaintEvent));
+    QCOMPARE(QColor(viewport->grab().toImage().pixel(1, 1)), QColor(0x16, 0x1A, 0x21));
+}
+
 void TestMessageHistoryView::heightIsBoundedWhateverTheMessages() {
     // Inside an outer scroll area that gives its content all the height it
     // asks for, the history still asks for its own height only.
@@ -330,6 +389,16 @@ void TestMessageHistoryView::rowsWrapToTheWidthAndTheFont() {
     settle();
     const int narrow = view().visualRect(index(29)).height();
     QVERIFY2(narrow > wide, qPrintable(QStringLiteral("%1 then %2").arg(wide).arg(narrow)));
+    // Laid out again at that width: every row where the one before ends,
+    // the newest wholly in sight at the bottom.
+    const auto laidOut = [&] {
+        for (int row = 0; row < 29; ++row) {
+            if (view().visualRect(index(row)).bottom() + 1 != view().visualRect(index(row + 1)).top())
+                return false;
+        }
+        return view().visualRect(index(29)).bottom() == view().viewport()->rect().bottom();
+    };
+    QVERIFY(laidOut());
     QVERIFY(view().followsEnd());
     QCOMPARE(view().verticalScrollBar()->value(), view().verticalScrollBar()->maximum());
 
@@ -338,6 +407,7 @@ void TestMessageHistoryView::rowsWrapToTheWidthAndTheFont() {
     view().setFont(larger);
     settle();
     QVERIFY(view().visualRect(index(29)).height() > narrow);
+    QVERIFY(laidOut());
     QCOMPARE(view().height(), MessageHistoryView::visibleBodyLines * QFontMetrics(larger).lineSpacing());
 }
 
