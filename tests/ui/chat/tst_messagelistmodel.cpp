@@ -237,10 +237,11 @@ void TestMessageListModel::translateButton_data() {
                                << "website:12" << true << true;
     QTest::newRow("no account key: shown, disabled") << "hola"
                                                      << "" << true << false;
+    // No button, nothing to press.
     QTest::newRow("spaces only: none") << " \t "
-                                       << "website:12" << false << true;
+                                       << "website:12" << false << false;
     QTest::newRow("empty: none") << ""
-                                 << "website:12" << false << true;
+                                 << "website:12" << false << false;
 }
 
 void TestMessageListModel::translateButton() {
@@ -253,7 +254,8 @@ void TestMessageListModel::translateButton() {
     const QModelIndex index = m_rig->model->index(0);
     QCOMPARE(index.data(MessageListModel::OffersToggleRole).toBool(), offered);
     QCOMPARE(index.data(MessageListModel::ToggleEnabledRole).toBool(), enabled);
-    QCOMPARE(index.data(MessageListModel::ToggleTextRole).toString(), QStringLiteral("Translate"));
+    const QString idle = offered ? QStringLiteral("Translate") : QString();
+    QCOMPARE(index.data(MessageListModel::ToggleTextRole).toString(), idle);
     QCOMPARE(index.data(MessageListModel::BusyRole).toBool(), false);
     QCOMPARE(index.data(MessageListModel::FailedTextRole).toString(), QString());
     // A request begins only where the button is offered and enabled; it
@@ -263,7 +265,7 @@ void TestMessageListModel::translateButton() {
     m_rig->model->toggleTranslation(-1);
     QCOMPARE(index.data(MessageListModel::BusyRole).toBool(), offered && enabled);
     QCOMPARE(index.data(MessageListModel::ToggleTextRole).toString(),
-             offered && enabled ? QStringLiteral("Translating…") : QStringLiteral("Translate"));
+             offered && enabled ? QStringLiteral("Translating…") : idle);
 }
 
 void TestMessageListModel::translationsSignalTheirRows() {
