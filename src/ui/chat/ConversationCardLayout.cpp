@@ -1,5 +1,7 @@
 #include "ui/chat/ConversationCardLayout.h"
 
+#include "ui/widgets/ScaledFont.h"
+
 #include <QFontMetrics>
 
 namespace quolm::ui {
@@ -14,16 +16,6 @@ constexpr int buttonLineGap = 4;
 // The status pill stands a little taller than its text.
 constexpr int pillExtra = 6;
 
-QFont scaled(const QFont &base, qreal factor, QFont::Weight weight) {
-    QFont font = base;
-    if (base.pixelSize() > 0)
-        font.setPixelSize(qMax(9, qRound(base.pixelSize() * factor)));
-    else
-        font.setPointSizeF(base.pointSizeF() * factor);
-    font.setWeight(weight);
-    return font;
-}
-
 int buttonHeight(const QFont &font) {
     return buttonPadding * 2 + QFontMetrics(ConversationCardLayout::nameFont(font)).height() + buttonLineGap +
            QFontMetrics(ConversationCardLayout::smallFont(font)).height();
@@ -32,15 +24,15 @@ int buttonHeight(const QFont &font) {
 } // namespace
 
 QFont ConversationCardLayout::smallFont(const QFont &font) {
-    return scaled(font, 0.8, QFont::Normal);
+    return ScaledFont::of(font, 0.8, QFont::Normal);
 }
 
 QFont ConversationCardLayout::titleFont(const QFont &font) {
-    return scaled(font, 1.1, QFont::DemiBold);
+    return ScaledFont::of(font, 1.1, QFont::DemiBold);
 }
 
 QFont ConversationCardLayout::nameFont(const QFont &font) {
-    return scaled(font, 0.9, QFont::DemiBold);
+    return ScaledFont::of(font, 0.9, QFont::DemiBold);
 }
 
 QSize ConversationCardLayout::sizeHint(const QFont &font) {

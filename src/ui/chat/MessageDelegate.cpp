@@ -2,6 +2,7 @@
 
 #include "ui/chat/MessageListModel.h"
 #include "ui/widgets/Palette.h"
+#include "ui/widgets/ScaledFont.h"
 
 #include <QAbstractScrollArea>
 #include <QMouseEvent>
@@ -36,16 +37,6 @@ enum State {
     OffersToggle = 2,
     Failed = 4,
 };
-
-QFont scaled(const QFont &base, qreal factor, QFont::Weight weight) {
-    QFont font = base;
-    if (base.pixelSize() > 0)
-        font.setPixelSize(qMax(9, qRound(base.pixelSize() * factor)));
-    else
-        font.setPointSizeF(base.pointSizeF() * factor);
-    font.setWeight(weight);
-    return font;
-}
 
 // The width rows are laid out for: the row's own, or the viewport's when a
 // view asks without one.
@@ -101,8 +92,8 @@ const MessageDelegate::Fonts &MessageDelegate::fontsFor(const QFont &base) const
     if (!m_hasFonts || m_base != base) {
         m_hasFonts = true;
         m_base = base;
-        m_fonts = {base, scaled(base, 0.875, QFont::Normal), scaled(base, 0.875, QFont::DemiBold),
-                   scaled(base, 0.75, QFont::DemiBold)};
+        m_fonts = {base, ScaledFont::of(base, 0.875, QFont::Normal),
+                   ScaledFont::of(base, 0.875, QFont::DemiBold), ScaledFont::of(base, 0.75, QFont::DemiBold)};
     }
     return m_fonts;
 }

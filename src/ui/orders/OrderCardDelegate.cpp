@@ -2,6 +2,7 @@
 
 #include "ui/orders/OrderListModel.h"
 #include "ui/widgets/Palette.h"
+#include "ui/widgets/ScaledFont.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -15,16 +16,6 @@ namespace {
 constexpr int cardGap = 6;
 constexpr int padding = 14;
 constexpr qreal radius = 10;
-
-QFont scaled(const QFont &base, qreal factor, QFont::Weight weight = QFont::Normal) {
-    QFont font = base;
-    if (base.pixelSize() > 0)
-        font.setPixelSize(qMax(9, qRound(base.pixelSize() * factor)));
-    else
-        font.setPointSizeF(base.pointSizeF() * factor);
-    font.setWeight(weight);
-    return font;
-}
 
 // A rounded pill with its text, right-aligned against right; answers the
 // pill's left edge.
@@ -69,8 +60,8 @@ QColor OrderCardDelegate::statusColour(const QString &statusClass) {
 }
 
 QSize OrderCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const {
-    const QFontMetrics small(scaled(option.font, 0.8));
-    const QFontMetrics title(scaled(option.font, 1.1, QFont::DemiBold));
+    const QFontMetrics small(ScaledFont::of(option.font, 0.8));
+    const QFontMetrics title(ScaledFont::of(option.font, 1.1, QFont::DemiBold));
     const QFontMetrics body(option.font);
     const int height = padding * 2 + small.height() + 6 + title.height() + 6 + body.height() + cardGap;
     return {320, height};
@@ -88,8 +79,8 @@ void OrderCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 
     const QRect inner = card.adjusted(padding, padding, -padding, -padding);
-    const QFont smallFont = scaled(option.font, 0.8, QFont::DemiBold);
-    const QFont titleFont = scaled(option.font, 1.1, QFont::DemiBold);
+    const QFont smallFont = ScaledFont::of(option.font, 0.8, QFont::DemiBold);
+    const QFont titleFont = ScaledFont::of(option.font, 1.1, QFont::DemiBold);
     const QFontMetrics small(smallFont);
     const QFontMetrics title(titleFont);
     const QFontMetrics body(option.font);
