@@ -4,6 +4,7 @@
 #include "ui/chat/ConversationCardLayout.h"
 #include "ui/chat/ConversationListModel.h"
 #include "ui/orders/OrderCardDelegate.h"
+#include "ui/widgets/PaintedPill.h"
 #include "ui/widgets/Palette.h"
 
 #include <QMouseEvent>
@@ -21,23 +22,6 @@ QColor tinted(const QColor &colour, int alpha) {
     QColor result = colour;
     result.setAlpha(alpha);
     return result;
-}
-
-// A pill with its text, right-aligned against right and centred on centreY;
-// answers the pill's left edge.
-int drawPill(QPainter &painter, int right, int centreY, const QString &text, const QColor &fill,
-             const QColor &ink, const QFont &font) {
-    const QFontMetrics metrics(font);
-    const int width = qMax(metrics.horizontalAdvance(text) + 14, metrics.height() + 4);
-    const int height = metrics.height() + 4;
-    const QRect pill(right - width + 1, centreY - height / 2, width, height);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(pill, height / 2.0, height / 2.0);
-    painter.setPen(ink);
-    painter.setFont(font);
-    painter.drawText(pill, Qt::AlignCenter, text);
-    return pill.left();
 }
 
 void drawAction(QPainter &painter, const QRect &button, const ConversationAction &action, bool focused,
@@ -58,8 +42,8 @@ void drawAction(QPainter &painter, const QRect &button, const ConversationAction
     const QRect upper = ConversationCardLayout::upperLine(button, baseFont);
     int right = upper.right();
     if (!action.badge.isEmpty()) {
-        right = drawPill(painter, right, upper.center().y(), action.badge, palette::accent, palette::bg,
-                         smallFont) -
+        right = PaintedPill::draw(painter, right, upper.center().y(), action.badge, palette::accent,
+                                  palette::bg, smallFont) -
                 8;
     } else {
         const int width = small.horizontalAdvance(action.state);
@@ -146,8 +130,8 @@ void ConversationCardDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     const QString status = index.data(ConversationListModel::StatusTextRole).toString();
     const QColor statusColour =
         OrderCardDelegate::statusColour(index.data(ConversationListModel::StatusClassRole).toString());
-    const int statusLeft = drawPill(*painter, orderLine.right(), orderLine.center().y(), status,
-                                    tinted(statusColour, 40), statusColour, smallStrong);
+    const int statusLeft = PaintedPill::draw(*painter, orderLine.right(), orderLine.center().y(), status,
+                                             tinted(statusColour, 40), statusColour, smallStrong);
     const QFontMetrics small(smallStrong);
     const int numberWidth = qMax(0, statusLeft - 8 - orderLine.left());
     painter->setFont(smallStrong);

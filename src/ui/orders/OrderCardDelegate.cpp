@@ -1,6 +1,7 @@
 #include "ui/orders/OrderCardDelegate.h"
 
 #include "ui/orders/OrderListModel.h"
+#include "ui/widgets/PaintedPill.h"
 #include "ui/widgets/Palette.h"
 #include "ui/widgets/ScaledFont.h"
 
@@ -17,23 +18,12 @@ constexpr int cardGap = 6;
 constexpr int padding = 14;
 constexpr qreal radius = 10;
 
-// A rounded pill with its text, right-aligned against right; answers the
-// pill's left edge.
+// A status or count in its own colour on a faint fill of it.
 int drawPill(QPainter &painter, int right, int centreY, const QString &text, const QColor &colour,
              const QFont &font) {
-    const QFontMetrics metrics(font);
-    const int width = metrics.horizontalAdvance(text) + 16;
-    const int height = metrics.height() + 6;
-    const QRect pill(right - width, centreY - height / 2, width, height);
     QColor fill = colour;
     fill.setAlpha(40);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(pill, height / 2.0, height / 2.0);
-    painter.setPen(colour);
-    painter.setFont(font);
-    painter.drawText(pill, Qt::AlignCenter, text);
-    return pill.left();
+    return PaintedPill::draw(painter, right, centreY, text, fill, colour, font);
 }
 
 } // namespace
