@@ -188,4 +188,20 @@ DevServerHarness::Answer DevServerHarness::send(const QByteArray &verb, const QS
     return send(verb, baseUrl().resolved(QUrl(pathAndQuery)), body);
 }
 
+QString DevServerHarness::signIn(const QString &username, const QString &password) {
+    const QJsonObject credentials{{QStringLiteral("username"), username},
+                                  {QStringLiteral("password"), password},
+                                  {QStringLiteral("clientType"), QStringLiteral("raruri")}};
+    return send("POST", QStringLiteral("/api/v1/auth/password"),
+                QJsonDocument(credentials).toJson(QJsonDocument::Compact))
+        .json()[QLatin1String("accessToken")]
+        .toString();
+}
+
+QString DevServerHarness::realtimeTicket(const QString &token) {
+    return sendWithToken("POST", QStringLiteral("/api/v1/realtime/ticket"), token)
+        .json()[QLatin1String("ticket")]
+        .toString();
+}
+
 } // namespace quolm::test

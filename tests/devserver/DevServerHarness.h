@@ -91,6 +91,12 @@ public:
     Answer sendRaw(const QByteArray &verb, const QByteArray &target, const QByteArray &head,
                    const QByteArray &body = {}, const QByteArray &contentType = "application/json");
 
+    // The access token of a password sign-in as the desktop client makes it;
+    // empty when it is refused.
+    QString signIn(const QString &username, const QString &password);
+    // A live channel ticket for the token's account; empty when refused.
+    QString realtimeTicket(const QString &token);
+
 private:
     Answer sendRequest(const QByteArray &verb, QNetworkRequest request, const QByteArray &body);
 
