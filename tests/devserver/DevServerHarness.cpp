@@ -1,7 +1,10 @@
 #include "DevServerHarness.h"
 
+#include "AuthState.h"
 #include "DemoData.h"
 #include "DevServer.h"
+#include "OrderBook.h"
+#include "RealtimeHub.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -74,6 +77,12 @@ QString DevServerHarness::filePath(const QString &name) const {
 bool DevServerHarness::writeFile(const QString &path, const QByteArray &content) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+void DevServerHarness::setClock(const Clock &clock) {
+    m_data->auth().setClock(clock);
+    m_data->orders().setClock(clock);
+    m_server->realtime().setClock(clock);
 }
 
 QUrl DevServerHarness::baseUrl() const {

@@ -17,6 +17,10 @@ class QNetworkRequest;
 class QTemporaryDir;
 QT_END_NAMESPACE
 
+namespace quolm {
+class Clock;
+}
+
 namespace quolm::devserver {
 class DemoData;
 class DevServer;
@@ -72,6 +76,9 @@ public:
     devserver::DemoData &data() { return *m_data; }
     devserver::DevServer &server() { return *m_server; }
     QUrl baseUrl() const;
+    // Sessions, order times and live channel tickets all read clock, so a
+    // test moves them together. Set after start().
+    void setClock(const Clock &clock);
 
     // Redirects are never followed, so a test sees the 3xx and its Location
     // as the server sent them. Every request declares a JSON body.

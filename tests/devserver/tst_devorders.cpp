@@ -128,9 +128,7 @@ private:
 void TstDevOrders::init() {
     QString error;
     QVERIFY2(m_harness.start(fixture(), &error), qPrintable(error));
-    m_harness.data().auth().setClock(m_clock);
-    m_harness.data().orders().setClock(m_clock);
-    m_harness.server().realtime().setClock(m_clock);
+    m_harness.setClock(m_clock);
     m_ann = m_harness.signIn(QStringLiteral("ann@quolm.test"), QStringLiteral("ann-secret"));
     m_bob = m_harness.signIn(QStringLiteral("bob@quolm.test"), QStringLiteral("bob-secret"));
     QVERIFY(!m_ann.isEmpty() && !m_bob.isEmpty());
