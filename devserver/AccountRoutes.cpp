@@ -13,10 +13,6 @@ namespace quolm::devserver {
 
 namespace {
 
-QHttpServerResponse invalidRequest(const QString &why) {
-    return RouteGroup::error(QStringLiteral("INVALID_REQUEST"), RouteGroup::StatusCode::BadRequest, why);
-}
-
 // The client marks every body it sends as JSON; a body sent as anything else
 // is refused, so a client that forgets the header finds out here rather than
 // at the real service.

@@ -19,10 +19,6 @@ namespace {
 const QString clientType = QStringLiteral("raruri");
 const QString providersClientType = QStringLiteral("gaming");
 
-QHttpServerResponse invalidRequest(const QString &why) {
-    return RouteGroup::error(QStringLiteral("INVALID_REQUEST"), RouteGroup::StatusCode::BadRequest, why);
-}
-
 // A string member of body; nullopt when it is missing, not a string or empty.
 std::optional<QString> stringMember(const QJsonObject &body, const QString &name) {
     const QJsonValue value = body.value(name);
@@ -100,7 +96,7 @@ QHttpServerResponse AuthRoutes::providers(const QHttpServerRequest &request) {
 QHttpServerResponse AuthRoutes::password(const QHttpServerRequest &request) {
     const std::optional<QJsonObject> body = jsonObjectBody(request);
     if (!body)
-        return invalidRequest(QStringLiteral("the body must be a JSON object"));
+        return bodyNotObject();
     const std::optional<QString> username = stringMember(*body, QStringLiteral("username"));
     const std::optional<QString> password = stringMember(*body, QStringLiteral("password"));
     if (!username || !password)
@@ -126,7 +122,7 @@ QHttpServerResponse AuthRoutes::refresh(const QHttpServerRequest &request) {
         return error(QStringLiteral("SERVICE_UNAVAILABLE"), StatusCode::ServiceUnavailable);
     const std::optional<QJsonObject> body = jsonObjectBody(request);
     if (!body)
-        return invalidRequest(QStringLiteral("the body must be a JSON object"));
+        return bodyNotObject();
     const std::optional<QString> refreshToken = stringMember(*body, QStringLiteral("refreshToken"));
     if (!refreshToken)
         return invalidRequest(QStringLiteral("refreshToken must be a non-empty string"));
@@ -139,7 +135,7 @@ QHttpServerResponse AuthRoutes::refresh(const QHttpServerRequest &request) {
 QHttpServerResponse AuthRoutes::logout(const QHttpServerRequest &request) {
     const std::optional<QJsonObject> body = jsonObjectBody(request);
     if (!body)
-        return invalidRequest(QStringLiteral("the body must be a JSON object"));
+        return bodyNotObject();
     const QJsonValue refreshToken = body->value(QStringLiteral("refreshToken"));
     if (!refreshToken.isUndefined() && !refreshToken.isString())
         return invalidRequest(QStringLiteral("refreshToken must be a string"));
@@ -152,7 +148,7 @@ QHttpServerResponse AuthRoutes::logout(const QHttpServerRequest &request) {
 QHttpServerResponse AuthRoutes::deviceStart(const QHttpServerRequest &request) {
     const std::optional<QJsonObject> body = jsonObjectBody(request);
     if (!body)
-        return invalidRequest(QStringLiteral("the body must be a JSON object"));
+        return bodyNotObject();
     if (body->value(QStringLiteral("clientType")).toString() != clientType)
         return error(QStringLiteral("INVALID_CLIENT_TYPE"), StatusCode::BadRequest,
                      QStringLiteral("clientType must be \"raruri\""));
@@ -184,7 +180,7 @@ QHttpServerResponse AuthRoutes::deviceStart(const QHttpServerRequest &request) {
 QHttpServerResponse AuthRoutes::deviceToken(const QHttpServerRequest &request) {
     const std::optional<QJsonObject> body = jsonObjectBody(request);
     if (!body)
-        return invalidRequest(QStringLiteral("the body must be a JSON object"));
+        return bodyNotObject();
     const std::optional<QString> deviceCode = stringMember(*body, QStringLiteral("deviceCode"));
     if (!deviceCode)
         return invalidRequest(QStringLiteral("deviceCode must be a non-empty string"));
@@ -215,7 +211,7 @@ QHttpServerResponse AuthRoutes::devApprove(const QHttpServerRequest &request) {
         return m_local.refused(refused);
     const std::optional<QJsonObject> body = jsonObjectBody(request);
     if (!body)
-        return invalidRequest(QStringLiteral("the body must be a JSON object"));
+        return bodyNotObject();
     const std::optional<QString> userCode = stringMember(*body, QStringLiteral("userCode"));
     if (!userCode)
         return invalidRequest(QStringLiteral("userCode must be a non-empty string"));

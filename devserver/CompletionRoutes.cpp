@@ -3,6 +3,7 @@
 #include "AuthState.h"
 #include "BearerAuth.h"
 #include "CompletionBook.h"
+#include "OrderAccess.h"
 #include "OrderBook.h"
 #include "RealtimeHub.h"
 
@@ -14,10 +15,6 @@ namespace quolm::devserver {
 namespace {
 
 const QString awaitingConfirmation = QStringLiteral("AWAITING_CONFIRMATION");
-
-QHttpServerResponse notFound() {
-    return RouteGroup::error(QStringLiteral("ORDER_NOT_FOUND"), RouteGroup::StatusCode::NotFound);
-}
 
 QHttpServerResponse answerWith(int status, const QJsonObject &body) {
     return RouteGroup::json(body, RouteGroup::StatusCode(status));
@@ -34,36 +31,21 @@ CompletionRoutes::CompletionRoutes(const AuthState &auth, OrderBook &orders, Com
 
 void CompletionRoutes::registerRoutes(QHttpServer &server) {
     using Method = QHttpServerRequest::Method;
-    // The ids are read from the encoded path (RouteGroup::pathSegment), so
-    // the captured arguments go unused.
-    server.route(QStringLiteral("/api/v1/worker/orders/<arg>"), Method::Get,
-                 [this](const QString &, const QHttpServerRequest &request) {
-                     return guarded([this](const QHttpServerRequest &inner) { return record(inner); })(
-                         request);
-                 });
-    server.route(QStringLiteral("/api/v1/worker/orders/<arg>/customer-decision"), Method::Post,
-                 [this](const QString &, const QHttpServerRequest &request) {
-                     return guarded([this](const QHttpServerRequest &inner) { return decide(inner); })(
-                         request);
-                 });
-    server.route(QStringLiteral("/api/v1/worker/evidence/<arg>"), Method::Get,
-                 [this](const QString &, const QHttpServerRequest &request) {
-                     return guarded([this](const QHttpServerRequest &inner) { return evidence(inner); })(
-                         request);
-                 });
+    routeWithArg(server, QStringLiteral("/api/v1/worker/orders/<arg>"), Method::Get,
+                 [this](const QHttpServerRequest &request) { return record(request); });
+    routeWithArg(server, QStringLiteral("/api/v1/worker/orders/<arg>/customer-decision"), Method::Post,
+                 [this](const QHttpServerRequest &request) { return decide(request); });
+    routeWithArg(server, QStringLiteral("/api/v1/worker/evidence/<arg>"), Method::Get,
+                 [this](const QHttpServerRequest &request) { return evidence(request); });
 }
 
 QHttpServerResponse CompletionRoutes::record(const QHttpServerRequest &request) {
-    const AuthAccount *account = BearerAuth::account(m_auth, request);
-    if (!account)
-        return BearerAuth::refused();
-    const QString orderId = pathSegment(request, 4);
-    const std::optional<QJsonObject> order = m_orders.find(account->id, orderId);
-    if (!order)
-        return notFound();
-    const QString status = order->value(QLatin1String("status")).toString();
-    QJsonObject answer = m_completions.record(orderId, status);
-    answer.insert(QStringLiteral("serviceOrderId"), order->value(QLatin1String("id")));
+    OrderAccess access = OrderAccess::check(m_auth, m_orders, request, 4);
+    if (access.refusal)
+        return std::move(*access.refusal);
+    const QString status = access.order.value(QLatin1String("status")).toString();
+    QJsonObject answer = m_completions.record(access.orderId, status);
+    answer.insert(QStringLiteral("serviceOrderId"), access.order.value(QLatin1String("id")));
     answer.insert(QStringLiteral("status"), status);
     return json(answer);
 }
@@ -112,19 +94,17 @@ QHttpServerResponse CompletionRoutes::decideAs(const AuthAccount &account, const
                                                const QHttpServerRequest &request) {
     const std::optional<QJsonObject> order = m_orders.find(account.id, orderId);
     if (!order)
-        return notFound();
+        return orderNotFound();
     const std::optional<QJsonObject> body = jsonObjectBody(request);
     if (!body)
-        return error(QStringLiteral("INVALID_REQUEST"), StatusCode::BadRequest,
-                     QStringLiteral("the body must be a JSON object"));
+        return bodyNotObject();
     const QString decision = body->value(QLatin1String("decision")).toString();
     if (decision != QLatin1String("confirm") && decision != QLatin1String("dispute"))
         return error(QStringLiteral("INVALID_DECISION"), StatusCode::BadRequest,
                      QStringLiteral("\"decision\" must be \"confirm\" or \"dispute\""));
     const QJsonValue clientRequestId = body->value(QLatin1String("clientRequestId"));
     if (clientRequestId.toString().trimmed().isEmpty())
-        return error(QStringLiteral("INVALID_REQUEST"), StatusCode::BadRequest,
-                     QStringLiteral("\"clientRequestId\" must be a non-empty string"));
+        return invalidRequest(QStringLiteral("\"clientRequestId\" must be a non-empty string"));
     const QJsonValue reasonValue = body->value(QLatin1String("reason"));
     const QString reason = reasonValue.toString();
     if (decision == QLatin1String("dispute")) {

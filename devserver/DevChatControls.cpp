@@ -15,19 +15,6 @@ namespace {
 
 using StatusCode = RouteGroup::StatusCode;
 
-QHttpServerResponse invalidRequest(const QString &why) {
-    return RouteGroup::error(QStringLiteral("INVALID_REQUEST"), StatusCode::BadRequest, why);
-}
-
-QHttpServerResponse invalidChannel() {
-    return RouteGroup::error(QStringLiteral("INVALID_CHANNEL"), StatusCode::BadRequest,
-                             QStringLiteral("\"channel\" must be \"team\" or \"support\""));
-}
-
-QHttpServerResponse orderNotFound() {
-    return RouteGroup::error(QStringLiteral("ORDER_NOT_FOUND"), StatusCode::NotFound);
-}
-
 bool isOrderId(const QJsonValue &id) {
     return (id.isDouble() && id.toDouble() == double(id.toInteger())) || !id.toString().isEmpty();
 }
@@ -85,21 +72,21 @@ QHttpServerResponse DevChatControls::post(const QHttpServerRequest &request) {
                        "\"from\": \"team\"|\"support\"|\"client\", \"message\": text}");
     if (!body || !unknownKey(*body, {"order", "channel", "from", "message"}).isEmpty() ||
         !isOrderId(body->value(QLatin1String("order"))))
-        return invalidRequest(usage);
+        return RouteGroup::invalidRequest(usage);
     const QString channel = body->value(QLatin1String("channel")).toString();
     if (!MessageBook::isChannel(channel))
-        return invalidChannel();
+        return RouteGroup::invalidChannel();
     const QString from = body->value(QLatin1String("from")).toString();
     const QJsonValue text = body->value(QLatin1String("message"));
     if ((from != QLatin1String("team") && from != QLatin1String("support") &&
          from != QLatin1String("client")) ||
         !text.isString() || text.toString().trimmed().isEmpty())
-        return invalidRequest(usage);
+        return RouteGroup::invalidRequest(usage);
     OrderBook &orders = m_data.orders();
     const QString orderId = OrderBook::idText(body->value(QLatin1String("order")));
     const std::optional<QJsonObject> order = orders.find(orders.ownerAccountId(), orderId);
     if (!order)
-        return orderNotFound();
+        return RouteGroup::orderNotFound();
 
     // Staff write whatever the customer's chat policy says.
     const MessageBook::Sender sender =
@@ -125,17 +112,18 @@ QHttpServerResponse DevChatControls::seed(const QHttpServerRequest &request) {
         body ? wholeNumber(body->value(QLatin1String("count")), 1, MessageSeeder::maxCount) : std::nullopt;
     if (!body || !unknownKey(*body, {"order", "channel", "count"}).isEmpty() ||
         !isOrderId(body->value(QLatin1String("order"))) || !count)
-        return invalidRequest(QStringLiteral("the body must be {\"order\": order id, \"channel\": "
-                                             "\"team\"|\"support\", \"count\": 1-%1}")
-                                  .arg(MessageSeeder::maxCount));
+        return RouteGroup::invalidRequest(
+            QStringLiteral("the body must be {\"order\": order id, \"channel\": "
+                           "\"team\"|\"support\", \"count\": 1-%1}")
+                .arg(MessageSeeder::maxCount));
     const QString channel = body->value(QLatin1String("channel")).toString();
     if (!MessageBook::isChannel(channel))
-        return invalidChannel();
+        return RouteGroup::invalidChannel();
     OrderBook &orders = m_data.orders();
     const QString orderId = OrderBook::idText(body->value(QLatin1String("order")));
     const std::optional<QJsonObject> order = orders.find(orders.ownerAccountId(), orderId);
     if (!order)
-        return orderNotFound();
+        return RouteGroup::orderNotFound();
 
     // Staff and customer take turns, the team's members one after another,
     // a little under a minute apart, the newest written now.
@@ -167,7 +155,7 @@ QHttpServerResponse DevChatControls::setOrderChat(const QHttpServerRequest &requ
                        "\"teamChatWritableUntil\"?: ISO 8601 "
                        "text|null, \"teamChatReadOnlyReason\"?: text|null, \"supportAvailable\"?: bool}");
     if (!body || !isOrderId(body->value(QLatin1String("id"))))
-        return invalidRequest(usage);
+        return RouteGroup::invalidRequest(usage);
     QJsonObject fields;
     for (auto it = body->constBegin(); it != body->constEnd(); ++it) {
         const QString key = it.key();
@@ -182,15 +170,15 @@ QHttpServerResponse DevChatControls::setOrderChat(const QHttpServerRequest &requ
         else if (key == QLatin1String("teamChatReadOnlyReason"))
             valid = value.isNull() || !value.toString().isEmpty();
         else
-            return invalidRequest(QStringLiteral("unknown field \"%1\"; ").arg(key) + usage);
+            return RouteGroup::invalidRequest(QStringLiteral("unknown field \"%1\"; ").arg(key) + usage);
         if (!valid)
-            return invalidRequest(QStringLiteral("\"%1\" is malformed; ").arg(key) + usage);
+            return RouteGroup::invalidRequest(QStringLiteral("\"%1\" is malformed; ").arg(key) + usage);
         fields.insert(key, value);
     }
     const OrderBook::Change change =
         m_data.orders().merge(OrderBook::idText(body->value(QLatin1String("id"))), fields);
     if (change.outcome == OrderBook::ChangeOutcome::NotFound)
-        return orderNotFound();
+        return RouteGroup::orderNotFound();
     return RouteGroup::json({{QStringLiteral("ok"), true}, {QStringLiteral("order"), change.order}});
 }
 
@@ -213,9 +201,10 @@ QHttpServerResponse DevChatControls::setTranslator(const QHttpServerRequest &req
     const std::optional<int> delayMs = delay.isUndefined() ? std::optional<int>(m_data.translator().delayMs)
                                                            : wholeNumber(delay, 0, Translator::maxDelayMs);
     if (!body || !unknownKey(*body, {"mode", "delayMs"}).isEmpty() || !mode || !delayMs)
-        return invalidRequest(QStringLiteral("the body must be {\"mode\": \"ok\"|\"fail\"|\"wrong-language\"|"
-                                             "\"blank\", \"delayMs\"?: 0-%1}")
-                                  .arg(Translator::maxDelayMs));
+        return RouteGroup::invalidRequest(
+            QStringLiteral("the body must be {\"mode\": \"ok\"|\"fail\"|\"wrong-language\"|"
+                           "\"blank\", \"delayMs\"?: 0-%1}")
+                .arg(Translator::maxDelayMs));
     m_data.translator().mode = *mode;
     m_data.translator().delayMs = *delayMs;
     QJsonObject answer = translatorJson();

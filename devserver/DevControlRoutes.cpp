@@ -68,10 +68,6 @@ QJsonObject accountJson(const AuthAccount &account) {
     return settings;
 }
 
-QHttpServerResponse invalidRequest(const QString &why) {
-    return RouteGroup::error(QStringLiteral("INVALID_REQUEST"), RouteGroup::StatusCode::BadRequest, why);
-}
-
 } // namespace
 
 DevControlRoutes::DevControlRoutes(DemoData &data, RealtimeHub &realtime, UpdateRelease &updates,
@@ -249,8 +245,7 @@ QHttpServerResponse DevControlRoutes::reset(const QHttpServerRequest &) {
 QHttpServerResponse DevControlRoutes::setVoice(const QHttpServerRequest &request) {
     const std::optional<QJsonObject> body = jsonObjectBody(request);
     if (!body)
-        return error(QStringLiteral("INVALID_REQUEST"), StatusCode::BadRequest,
-                     QStringLiteral("the body must be a JSON object"));
+        return bodyNotObject();
 
     // Everything is checked before anything changes: a half-applied update
     // would leave a test looking at a state nobody asked for. Unknown keys are
@@ -261,11 +256,9 @@ QHttpServerResponse DevControlRoutes::setVoice(const QHttpServerRequest &request
                      : it.key() == coordinatorKey ? &voice.coordinatorConfigured
                                                   : nullptr;
         if (!flag)
-            return error(QStringLiteral("INVALID_REQUEST"), StatusCode::BadRequest,
-                         QStringLiteral("unknown field \"%1\"").arg(it.key()));
+            return invalidRequest(QStringLiteral("unknown field \"%1\"").arg(it.key()));
         if (!it.value().isBool())
-            return error(QStringLiteral("INVALID_REQUEST"), StatusCode::BadRequest,
-                         QStringLiteral("\"%1\" must be true or false").arg(it.key()));
+            return invalidRequest(QStringLiteral("\"%1\" must be true or false").arg(it.key()));
         *flag = it.value().toBool();
     }
     m_data.setVoice(voice);
@@ -275,8 +268,7 @@ QHttpServerResponse DevControlRoutes::setVoice(const QHttpServerRequest &request
 QHttpServerResponse DevControlRoutes::setStore(const QHttpServerRequest &request) {
     const std::optional<QJsonObject> body = jsonObjectBody(request);
     if (!body)
-        return error(QStringLiteral("INVALID_REQUEST"), StatusCode::BadRequest,
-                     QStringLiteral("the body must be a JSON object"));
+        return bodyNotObject();
 
     // As with /dev/voice: everything is checked before anything changes.
     StoreSettings store = m_data.store();
@@ -286,21 +278,19 @@ QHttpServerResponse DevControlRoutes::setStore(const QHttpServerRequest &request
             const std::optional<StoreSettings::Failure> failure =
                 StoreSettings::failureFromName(value.toString());
             if (!value.isNull() && !failure)
-                return error(QStringLiteral("INVALID_REQUEST"), StatusCode::BadRequest,
-                             QStringLiteral("\"failure\" must be null, \"status500\", \"notJson\", "
-                                            "\"object\" or \"redirect\""));
+                return invalidRequest(QStringLiteral("\"failure\" must be null, \"status500\", \"notJson\", "
+                                                     "\"object\" or \"redirect\""));
             store.failure = failure;
         } else if (it.key() == storeProductsKey) {
             const double count = value.toDouble(-1);
             if (!value.isNull() &&
                 (count != double(int(count)) || count < 0 || count > StoreSettings::maxProducts))
-                return error(QStringLiteral("INVALID_REQUEST"), StatusCode::BadRequest,
-                             QStringLiteral("\"products\" must be null or a whole number from 0 to %1")
-                                 .arg(StoreSettings::maxProducts));
+                return invalidRequest(
+                    QStringLiteral("\"products\" must be null or a whole number from 0 to %1")
+                        .arg(StoreSettings::maxProducts));
             store.productCount = value.isNull() ? std::nullopt : std::optional(int(count));
         } else {
-            return error(QStringLiteral("INVALID_REQUEST"), StatusCode::BadRequest,
-                         QStringLiteral("unknown field \"%1\"").arg(it.key()));
+            return invalidRequest(QStringLiteral("unknown field \"%1\"").arg(it.key()));
         }
     }
     m_data.setStore(store);
@@ -310,7 +300,7 @@ QHttpServerResponse DevControlRoutes::setStore(const QHttpServerRequest &request
 QHttpServerResponse DevControlRoutes::setAuth(const QHttpServerRequest &request) {
     const std::optional<QJsonObject> body = jsonObjectBody(request);
     if (!body)
-        return invalidRequest(QStringLiteral("the body must be a JSON object"));
+        return bodyNotObject();
 
     // As with /dev/voice: everything is checked before anything changes.
     AuthSettings auth = m_data.auth().settings();
@@ -381,7 +371,7 @@ QHttpServerResponse DevControlRoutes::authCalls(const QHttpServerRequest &) {
 QHttpServerResponse DevControlRoutes::setAccount(const QHttpServerRequest &request) {
     const std::optional<QJsonObject> body = jsonObjectBody(request);
     if (!body)
-        return invalidRequest(QStringLiteral("the body must be a JSON object"));
+        return bodyNotObject();
     const QJsonValue named = body->value(QLatin1String("account"));
     if (!named.isUndefined() && named.toString().isEmpty())
         return invalidRequest(QStringLiteral("\"account\" must be a non-empty account id"));
@@ -450,7 +440,7 @@ QHttpServerResponse DevControlRoutes::realtimeStatus(const QHttpServerRequest &)
 QHttpServerResponse DevControlRoutes::emitEvent(const QHttpServerRequest &request) {
     std::optional<QJsonObject> event = jsonObjectBody(request);
     if (!event)
-        return invalidRequest(QStringLiteral("the body must be a JSON object"));
+        return bodyNotObject();
     if (event->value(QLatin1String("type")).toString().isEmpty())
         return invalidRequest(QStringLiteral("\"type\" must be a non-empty string"));
     const QJsonValue id = event->value(QLatin1String("id"));
@@ -479,7 +469,7 @@ QHttpServerResponse DevControlRoutes::advanceOrder(const QHttpServerRequest &req
         return invalidRequest(QStringLiteral("the body must be {\"id\": order id}"));
     const OrderBook::Advance advance = m_data.orders().advance(OrderBook::idText(id));
     if (advance.outcome == OrderBook::AdvanceOutcome::NotFound)
-        return error(QStringLiteral("ORDER_NOT_FOUND"), StatusCode::NotFound);
+        return orderNotFound();
     if (advance.outcome == OrderBook::AdvanceOutcome::CannotAdvance)
         return error(QStringLiteral("ORDER_CANNOT_ADVANCE"), StatusCode::Conflict,
                      QStringLiteral("status \"%1\" has no next step")
@@ -509,7 +499,7 @@ QHttpServerResponse DevControlRoutes::setOrderStatus(const QHttpServerRequest &r
     const OrderBook::Change change =
         m_data.orders().setStatus(OrderBook::idText(id), status.toString(), label.toString());
     if (change.outcome == OrderBook::ChangeOutcome::NotFound)
-        return error(QStringLiteral("ORDER_NOT_FOUND"), StatusCode::NotFound);
+        return orderNotFound();
     return published(change.order, QStringLiteral("order.updated"));
 }
 
@@ -525,7 +515,7 @@ QHttpServerResponse DevControlRoutes::setMemberPresence(const QHttpServerRequest
     const OrderBook::Change change =
         m_data.orders().setPresence(OrderBook::idText(id), member, presence.toString());
     if (change.outcome == OrderBook::ChangeOutcome::NotFound)
-        return error(QStringLiteral("ORDER_NOT_FOUND"), StatusCode::NotFound);
+        return orderNotFound();
     if (change.outcome == OrderBook::ChangeOutcome::MemberNotFound)
         return error(QStringLiteral("MEMBER_NOT_FOUND"), StatusCode::NotFound);
     return published(change.order, QStringLiteral("assignment.updated"));
@@ -553,7 +543,7 @@ QHttpServerResponse DevControlRoutes::listDecisions(const QHttpServerRequest &) 
 QHttpServerResponse DevControlRoutes::addFault(const QHttpServerRequest &request) {
     const std::optional<QJsonObject> body = jsonObjectBody(request);
     if (!body)
-        return invalidRequest(QStringLiteral("the body must be a JSON object"));
+        return bodyNotObject();
     QString why;
     const std::optional<FaultPlan::Fault> fault = FaultPlan::fromJson(*body, &why);
     if (!fault)

@@ -3,6 +3,7 @@
 #include "AuthState.h"
 #include "BearerAuth.h"
 #include "MessageBook.h"
+#include "OrderAccess.h"
 #include "OrderBook.h"
 #include "Translator.h"
 
@@ -19,15 +20,6 @@ namespace {
 
 const QString channelKey = QStringLiteral("channel");
 const std::array<QString, 2> channels{QStringLiteral("team"), QStringLiteral("support")};
-
-QHttpServerResponse orderNotFound() {
-    return RouteGroup::error(QStringLiteral("ORDER_NOT_FOUND"), RouteGroup::StatusCode::NotFound);
-}
-
-QHttpServerResponse invalidChannel() {
-    return RouteGroup::error(QStringLiteral("INVALID_CHANNEL"), RouteGroup::StatusCode::BadRequest,
-                             QStringLiteral("\"channel\" must be \"team\" or \"support\""));
-}
 
 QJsonValue textOrNull(const QJsonValue &value) {
     return value.isString() ? value : QJsonValue(QJsonValue::Null);
@@ -67,17 +59,10 @@ void MessageRoutes::registerRoutes(QHttpServer &server) {
                  guarded([this](const QHttpServerRequest &request) { return conversations(request); }));
     server.route(QStringLiteral("/api/v1/messages/translate"), Method::Post,
                  guarded([this](const QHttpServerRequest &request) { return translate(request); }));
-    // The order id is read from the encoded path (RouteGroup::pathSegment).
-    server.route(QStringLiteral("/api/v1/orders/<arg>/messages"), Method::Get,
-                 [this](const QString &, const QHttpServerRequest &request) {
-                     return guarded([this](const QHttpServerRequest &inner) { return conversation(inner); })(
-                         request);
-                 });
-    server.route(QStringLiteral("/api/v1/orders/<arg>/messages/read"), Method::Post,
-                 [this](const QString &, const QHttpServerRequest &request) {
-                     return guarded([this](const QHttpServerRequest &inner) { return markRead(inner); })(
-                         request);
-                 });
+    routeWithArg(server, QStringLiteral("/api/v1/orders/<arg>/messages"), Method::Get,
+                 [this](const QHttpServerRequest &request) { return conversation(request); });
+    routeWithArg(server, QStringLiteral("/api/v1/orders/<arg>/messages/read"), Method::Post,
+                 [this](const QHttpServerRequest &request) { return markRead(request); });
 }
 
 QHttpServerResponse MessageRoutes::unread(const QHttpServerRequest &request) {
@@ -132,43 +117,33 @@ QHttpServerResponse MessageRoutes::conversations(const QHttpServerRequest &reque
 }
 
 QHttpServerResponse MessageRoutes::conversation(const QHttpServerRequest &request) {
-    const AuthAccount *account = BearerAuth::account(m_auth, request);
-    if (!account)
-        return BearerAuth::refused();
-    const QString orderId = pathSegment(request, 3);
-    const std::optional<QJsonObject> order = m_orders.find(account->id, orderId);
-    if (!order)
-        return orderNotFound();
+    OrderAccess access = OrderAccess::check(m_auth, m_orders, request, 3);
+    if (access.refusal)
+        return std::move(*access.refusal);
     const QString channel = request.query().queryItemValue(channelKey, QUrl::FullyDecoded);
     if (!MessageBook::isChannel(channel))
         return invalidChannel();
-    return json({{QStringLiteral("items"), m_messages.items(orderId, channel)},
-                 {QStringLiteral("policy"), policyOf(*order, channel)}});
+    return json({{QStringLiteral("items"), m_messages.items(access.orderId, channel)},
+                 {QStringLiteral("policy"), policyOf(access.order, channel)}});
 }
 
 QHttpServerResponse MessageRoutes::markRead(const QHttpServerRequest &request) {
-    const AuthAccount *account = BearerAuth::account(m_auth, request);
-    if (!account)
-        return BearerAuth::refused();
-    const QString orderId = pathSegment(request, 3);
-    const std::optional<QJsonObject> order = m_orders.find(account->id, orderId);
-    if (!order)
-        return orderNotFound();
+    OrderAccess access = OrderAccess::check(m_auth, m_orders, request, 3);
+    if (access.refusal)
+        return std::move(*access.refusal);
     const std::optional<QJsonObject> body = jsonObjectBody(request);
     if (!body)
-        return error(QStringLiteral("INVALID_REQUEST"), StatusCode::BadRequest,
-                     QStringLiteral("the body must be a JSON object"));
+        return bodyNotObject();
     const QString channel = body->value(channelKey).toString();
     if (!MessageBook::isChannel(channel))
         return invalidChannel();
     const QJsonValue through = body->value(QLatin1String("throughMessageId"));
     if (!through.isDouble() && !through.isString())
-        return error(QStringLiteral("INVALID_REQUEST"), StatusCode::BadRequest,
-                     QStringLiteral("\"throughMessageId\" must be a message id"));
-    if (!m_messages.markRead(account->id, orderId, channel, through))
+        return invalidRequest(QStringLiteral("\"throughMessageId\" must be a message id"));
+    if (!m_messages.markRead(access.account->id, access.orderId, channel, through))
         return error(QStringLiteral("MESSAGE_NOT_FOUND"), StatusCode::NotFound,
                      QStringLiteral("no message of this conversation has that id"));
-    m_messages.logRead({{QStringLiteral("serviceOrderId"), order->value(QLatin1String("id"))},
+    m_messages.logRead({{QStringLiteral("serviceOrderId"), access.order.value(QLatin1String("id"))},
                         {channelKey, channel},
                         {QStringLiteral("throughMessageId"), through}});
     return json({{QStringLiteral("ok"), true}});
@@ -181,8 +156,8 @@ QHttpServerResponse MessageRoutes::translate(const QHttpServerRequest &request) 
     const std::optional<QJsonObject> body = jsonObjectBody(request);
     const QJsonValue text = body ? body->value(QLatin1String("text")) : QJsonValue();
     if (!text.isString())
-        return error(QStringLiteral("INVALID_REQUEST"), StatusCode::BadRequest,
-                     QStringLiteral("the body must be {\"text\": string, \"targetLanguage\": code}"));
+        return invalidRequest(
+            QStringLiteral("the body must be {\"text\": string, \"targetLanguage\": code}"));
     const QString language = body->value(QLatin1String("targetLanguage")).toString();
     if (!Translator::languages().contains(language))
         return error(QStringLiteral("UNSUPPORTED_LANGUAGE"), StatusCode::BadRequest,

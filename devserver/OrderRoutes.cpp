@@ -2,6 +2,7 @@
 
 #include "AuthState.h"
 #include "BearerAuth.h"
+#include "OrderAccess.h"
 #include "OrderBook.h"
 
 #include <QHttpServer>
@@ -16,13 +17,8 @@ void OrderRoutes::registerRoutes(QHttpServer &server) {
     using Method = QHttpServerRequest::Method;
     server.route(QStringLiteral("/api/v1/client/orders"), Method::Get,
                  guarded([this](const QHttpServerRequest &request) { return list(request); }));
-    server.route(QStringLiteral("/api/v1/client/orders/<arg>"), Method::Get,
-                 [this](const QString &, const QHttpServerRequest &request) {
-                     // The id is the path's segment, percent-decoded once.
-                     return guarded([this](const QHttpServerRequest &inner) {
-                         return one(pathSegment(inner, 4), inner);
-                     })(request);
-                 });
+    routeWithArg(server, QStringLiteral("/api/v1/client/orders/<arg>"), Method::Get,
+                 [this](const QHttpServerRequest &request) { return one(request); });
 }
 
 std::optional<QHttpServerResponse> OrderRoutes::unavailable() const {
@@ -41,16 +37,13 @@ QHttpServerResponse OrderRoutes::list(const QHttpServerRequest &request) {
     return json({{QStringLiteral("items"), m_orders.list(account->id)}});
 }
 
-QHttpServerResponse OrderRoutes::one(const QString &orderId, const QHttpServerRequest &request) {
+QHttpServerResponse OrderRoutes::one(const QHttpServerRequest &request) {
     if (std::optional<QHttpServerResponse> down = unavailable())
         return std::move(*down);
-    const AuthAccount *account = BearerAuth::account(m_auth, request);
-    if (!account)
-        return BearerAuth::refused();
-    const std::optional<QJsonObject> order = m_orders.find(account->id, orderId);
-    if (!order)
-        return error(QStringLiteral("ORDER_NOT_FOUND"), StatusCode::NotFound);
-    return json({{QStringLiteral("order"), *order}});
+    OrderAccess access = OrderAccess::check(m_auth, m_orders, request, 4);
+    if (access.refusal)
+        return std::move(*access.refusal);
+    return json({{QStringLiteral("order"), access.order}});
 }
 
 } // namespace quolm::devserver

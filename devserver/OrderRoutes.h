@@ -18,7 +18,7 @@ public:
 
 private:
     QHttpServerResponse list(const QHttpServerRequest &request);
-    QHttpServerResponse one(const QString &orderId, const QHttpServerRequest &request);
+    QHttpServerResponse one(const QHttpServerRequest &request);
     // The answer when the service is down, checked before anything else, as
     // an unreachable service cannot judge a token either.
     std::optional<QHttpServerResponse> unavailable() const;

@@ -2,6 +2,7 @@
 
 #include "FaultPlan.h"
 
+#include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -24,6 +25,23 @@ QHttpServerResponse RouteGroup::error(const QString &code, StatusCode status, co
     return json(body, status);
 }
 
+QHttpServerResponse RouteGroup::invalidRequest(const QString &why) {
+    return error(QStringLiteral("INVALID_REQUEST"), StatusCode::BadRequest, why);
+}
+
+QHttpServerResponse RouteGroup::bodyNotObject() {
+    return invalidRequest(QStringLiteral("the body must be a JSON object"));
+}
+
+QHttpServerResponse RouteGroup::orderNotFound() {
+    return error(QStringLiteral("ORDER_NOT_FOUND"), StatusCode::NotFound);
+}
+
+QHttpServerResponse RouteGroup::invalidChannel() {
+    return error(QStringLiteral("INVALID_CHANNEL"), StatusCode::BadRequest,
+                 QStringLiteral("\"channel\" must be \"team\" or \"support\""));
+}
+
 std::optional<QJsonObject> RouteGroup::jsonObjectBody(const QHttpServerRequest &request) {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(request.body(), &parseError);
@@ -38,6 +56,13 @@ QString RouteGroup::pathSegment(const QHttpServerRequest &request, int index) {
     if (index < 0 || index >= segments.size())
         return {};
     return QUrl::fromPercentEncoding(segments.at(index));
+}
+
+void RouteGroup::routeWithArg(QHttpServer &server, const QString &path, QHttpServerRequest::Method method,
+                              Handler handler) const {
+    server.route(path, method,
+                 [guardedHandler = guarded(std::move(handler))](
+                     const QString &, const QHttpServerRequest &request) { return guardedHandler(request); });
 }
 
 QHttpServerResponse RouteGroup::invokeGuarded(FaultPlan *faults, const Handler &handler,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QJsonObject>
 #include <QString>
@@ -9,7 +10,6 @@
 
 QT_BEGIN_NAMESPACE
 class QHttpServer;
-class QHttpServerRequest;
 QT_END_NAMESPACE
 
 namespace quolm::devserver {
@@ -38,6 +38,16 @@ public:
     // {"error": code} plus a "message" for whoever is reading the answer by hand.
     static QHttpServerResponse error(const QString &code, StatusCode status, const QString &message = {});
 
+    // 400 INVALID_REQUEST saying why.
+    static QHttpServerResponse invalidRequest(const QString &why);
+    // The answer to a body that is not a JSON object.
+    static QHttpServerResponse bodyNotObject();
+    // 404 ORDER_NOT_FOUND: the order is unknown or belongs to another account,
+    // which the caller must not be able to tell apart.
+    static QHttpServerResponse orderNotFound();
+    // 400 INVALID_CHANNEL for a chat channel other than "team" or "support".
+    static QHttpServerResponse invalidChannel();
+
     // The request body as a JSON object; nullopt when it is anything else.
     static std::optional<QJsonObject> jsonObjectBody(const QHttpServerRequest &request);
 
@@ -47,6 +57,12 @@ public:
     static QString pathSegment(const QHttpServerRequest &request, int index);
 
 protected:
+    // Registers a guarded handler for a path holding one "<arg>" segment. The
+    // handler reads the segment from the encoded path (pathSegment) instead of
+    // the router's decoded capture, which goes unused.
+    void routeWithArg(QHttpServer &server, const QString &path, QHttpServerRequest::Method method,
+                      Handler handler) const;
+
     // Wraps a handler so nothing it throws reaches the Qt event loop: a fault
     // turns into a 500 answer the client under test can see and report. A
     // failure planned through /dev/faults answers in its place.

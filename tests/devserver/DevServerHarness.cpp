@@ -1,7 +1,10 @@
 #include "DevServerHarness.h"
 
+#include "AuthState.h"
 #include "DemoData.h"
 #include "DevServer.h"
+#include "OrderBook.h"
+#include "RealtimeHub.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -74,6 +77,12 @@ QString DevServerHarness::filePath(const QString &name) const {
 bool DevServerHarness::writeFile(const QString &path, const QByteArray &content) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+void DevServerHarness::setClock(const Clock &clock) {
+    m_data->auth().setClock(clock);
+    m_data->orders().setClock(clock);
+    m_server->realtime().setClock(clock);
 }
 
 QUrl DevServerHarness::baseUrl() const {
@@ -186,6 +195,22 @@ DevServerHarness::Answer DevServerHarness::sendRaw(const QByteArray &verb, const
 DevServerHarness::Answer DevServerHarness::send(const QByteArray &verb, const QString &pathAndQuery,
                                                 const QByteArray &body) {
     return send(verb, baseUrl().resolved(QUrl(pathAndQuery)), body);
+}
+
+QString DevServerHarness::signIn(const QString &username, const QString &password) {
+    const QJsonObject credentials{{QStringLiteral("username"), username},
+                                  {QStringLiteral("password"), password},
+                                  {QStringLiteral("clientType"), QStringLiteral("raruri")}};
+    return send("POST", QStringLiteral("/api/v1/auth/password"),
+                QJsonDocument(credentials).toJson(QJsonDocument::Compact))
+        .json()[QLatin1String("accessToken")]
+        .toString();
+}
+
+QString DevServerHarness::realtimeTicket(const QString &token) {
+    return sendWithToken("POST", QStringLiteral("/api/v1/realtime/ticket"), token)
+        .json()[QLatin1String("ticket")]
+        .toString();
 }
 
 } // namespace quolm::test

@@ -17,6 +17,10 @@ class QNetworkRequest;
 class QTemporaryDir;
 QT_END_NAMESPACE
 
+namespace quolm {
+class Clock;
+}
+
 namespace quolm::devserver {
 class DemoData;
 class DevServer;
@@ -72,6 +76,9 @@ public:
     devserver::DemoData &data() { return *m_data; }
     devserver::DevServer &server() { return *m_server; }
     QUrl baseUrl() const;
+    // Sessions, order times and live channel tickets all read clock, so a
+    // test moves them together. Set after start().
+    void setClock(const Clock &clock);
 
     // Redirects are never followed, so a test sees the 3xx and its Location
     // as the server sent them. Every request declares a JSON body.
@@ -90,6 +97,12 @@ public:
     // Content-Length, which tells where the answer ends.
     Answer sendRaw(const QByteArray &verb, const QByteArray &target, const QByteArray &head,
                    const QByteArray &body = {}, const QByteArray &contentType = "application/json");
+
+    // The access token of a password sign-in as the desktop client makes it;
+    // empty when it is refused.
+    QString signIn(const QString &username, const QString &password);
+    // A live channel ticket for the token's account; empty when refused.
+    QString realtimeTicket(const QString &token);
 
 private:
     Answer sendRequest(const QByteArray &verb, QNetworkRequest request, const QByteArray &body);

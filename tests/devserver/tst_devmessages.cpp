@@ -1,6 +1,7 @@
 #include "DemoData.h"
 #include "DevServer.h"
 #include "DevServerHarness.h"
+#include "LiveSockets.h"
 #include "PasswordHash.h"
 #include "RealtimeHub.h"
 #include "support/ManualClock.h"
@@ -18,7 +19,6 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUrlQuery>
-#include <QWebSocket>
 #include <QtTest>
 
 #include <memory>
@@ -26,6 +26,7 @@
 
 using namespace quolm::devserver;
 using quolm::test::DevServerHarness;
+using quolm::test::LiveSocket;
 using HttpAnswer = DevServerHarness::Answer;
 
 namespace {
@@ -113,27 +114,6 @@ QJsonObject fixtureObject() {
     };
 }
 
-// One client end of the live channel, recording what it receives.
-struct LiveSocket {
-    QWebSocket socket;
-    QList<QJsonObject> messages;
-
-    LiveSocket() {
-        socket.setProxy(QNetworkProxy::NoProxy);
-        QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket, [this](const QString &text) {
-            messages.append(QJsonDocument::fromJson(text.toUtf8()).object());
-        });
-    }
-    QList<QJsonObject> of(const QString &type) const {
-        QList<QJsonObject> found;
-        for (const QJsonObject &message : messages) {
-            if (message["type"].toString() == type)
-                found.append(message);
-        }
-        return found;
-    }
-};
-
 QString idOf(const QJsonValue &id) {
     return id.isDouble() ? QString::number(id.toInteger()) : id.toString();
 }
@@ -187,13 +167,6 @@ private Q_SLOTS:
     void demoFixtureHasLivelyConversations();
 
 private:
-    QString signIn(const QString &username, const QString &password) {
-        return m_harness
-            .send("POST", QStringLiteral("/api/v1/auth/password"),
-                  compact({{"username", username}, {"password", password}, {"clientType", "raruri"}}))
-            .json()["accessToken"]
-            .toString();
-    }
     HttpAnswer call(const QByteArray &verb, const QString &path, const QString &token,
                     const QByteArray &body = {}) {
         return m_harness.sendWithToken(verb, path, token, body);
@@ -216,55 +189,25 @@ private:
                     compact(body));
     }
     QJsonArray reads() { return devGet(QStringLiteral("/dev/messages/reads"))["reads"].toArray(); }
-    LiveSocket *connectAs(const QString &token);
-    // The socket once a marker event, sent after everything published so
-    // far, has arrived: whatever was published before it has arrived too.
-    LiveSocket *settled(LiveSocket *live);
 
     DevServerHarness m_harness;
     quolm::test::ManualClock m_clock;
-    std::vector<std::unique_ptr<LiveSocket>> m_sockets;
+    quolm::test::LiveSockets m_live{m_harness};
     QString m_ann;
     QString m_bob;
 };
 
-LiveSocket *TstDevMessages::connectAs(const QString &token) {
-    const QString ticket =
-        call("POST", QStringLiteral("/api/v1/realtime/ticket"), token).json()["ticket"].toString();
-    QUrl url = m_harness.baseUrl();
-    url.setScheme(QStringLiteral("ws"));
-    url.setPath(QStringLiteral("/api/v1/realtime"));
-    url.setQuery(QStringLiteral("ticket=") + QString::fromLatin1(QUrl::toPercentEncoding(ticket)));
-    auto *live = m_sockets.emplace_back(std::make_unique<LiveSocket>()).get();
-    live->socket.open(url);
-    if (!QTest::qWaitFor([live] { return !live->of(QStringLiteral("realtime.ready")).isEmpty(); },
-                         DevServerHarness::waitMs))
-        return nullptr;
-    return live;
-}
-
-LiveSocket *TstDevMessages::settled(LiveSocket *live) {
-    const qsizetype markers = live->of(QStringLiteral("marker")).size();
-    dev(QStringLiteral("/dev/realtime/emit"), {{"type", "marker"}});
-    if (!QTest::qWaitFor([&] { return live->of(QStringLiteral("marker")).size() > markers; },
-                         DevServerHarness::waitMs))
-        qWarning("the marker event never arrived");
-    return live;
-}
-
 void TstDevMessages::init() {
     QString error;
     QVERIFY2(m_harness.start(compact(fixtureObject()), &error), qPrintable(error));
-    m_harness.data().auth().setClock(m_clock);
-    m_harness.data().orders().setClock(m_clock);
-    m_harness.server().realtime().setClock(m_clock);
-    m_ann = signIn(QStringLiteral("ann@quolm.test"), QStringLiteral("ann-secret"));
-    m_bob = signIn(QStringLiteral("bob@quolm.test"), QStringLiteral("bob-secret"));
+    m_harness.setClock(m_clock);
+    m_ann = m_harness.signIn(QStringLiteral("ann@quolm.test"), QStringLiteral("ann-secret"));
+    m_bob = m_harness.signIn(QStringLiteral("bob@quolm.test"), QStringLiteral("bob-secret"));
     QVERIFY(!m_ann.isEmpty() && !m_bob.isEmpty());
 }
 
 void TstDevMessages::cleanup() {
-    m_sockets.clear();
+    m_live.clear();
     m_harness.reset();
 }
 
@@ -548,7 +491,7 @@ void TstDevMessages::conversationAnswers() {
 }
 
 void TstDevMessages::orderChatControlChangesThePolicy() {
-    LiveSocket *ann = connectAs(m_ann);
+    LiveSocket *ann = m_live.connectAs(m_ann);
     QVERIFY(ann);
     const QString policyPath = QStringLiteral("/api/v1/orders/6/messages?channel=%1");
     const QString updatedAt = call("GET", QStringLiteral("/api/v1/client/orders/6"), m_ann)
@@ -604,7 +547,7 @@ void TstDevMessages::orderChatControlChangesThePolicy() {
                  .json()
                  .value("policy")["writable"],
              QJsonValue(false));
-    QCOMPARE(settled(ann)->messages.size(), 2); // realtime.ready and the marker
+    QCOMPARE(m_live.settled(ann)->messages.size(), 2); // realtime.ready and the marker
 }
 
 void TstDevMessages::orderChatControlRefusals_data() {
@@ -649,15 +592,15 @@ void TstDevMessages::orderChatControlRefusals() {
 // --- Writing --------------------------------------------------------------------
 
 void TstDevMessages::customerMessagePublishesMessageCreated() {
-    LiveSocket *ann = connectAs(m_ann);
-    LiveSocket *bob = connectAs(m_bob);
+    LiveSocket *ann = m_live.connectAs(m_ann);
+    LiveSocket *bob = m_live.connectAs(m_bob);
     QVERIFY(ann && bob);
     const HttpAnswer sent = call("POST", QStringLiteral("/api/v1/orders/%1/messages").arg(oddPath), m_ann,
                                  compact({{"message", "Anyone there?"}, {"channel", "team"}}));
     QCOMPARE(sent.status, 201);
     const QJsonObject item = sent.json()["item"].toObject();
 
-    const QList<QJsonObject> events = settled(ann)->of(QStringLiteral("message.created"));
+    const QList<QJsonObject> events = m_live.settled(ann)->of(QStringLiteral("message.created"));
     QCOMPARE(events.size(), 1);
     QJsonObject event = events.first();
     QVERIFY(!event.take(QLatin1String("id")).toString().isEmpty());
@@ -665,7 +608,7 @@ void TstDevMessages::customerMessagePublishesMessageCreated() {
                                  {"serviceOrderId", oddId},
                                  {"channel", "team"},
                                  {"messageId", item["id"]}}));
-    QCOMPARE(settled(bob)->of(QStringLiteral("message.created")).size(), 0);
+    QCOMPARE(m_live.settled(bob)->of(QStringLiteral("message.created")).size(), 0);
 
     // The message is listed last, and the conversation summed up by it.
     const QJsonArray listed = items(oddPath, QStringLiteral("team"));
@@ -678,7 +621,7 @@ void TstDevMessages::customerMessagePublishesMessageCreated() {
                   compact({{"message", "Hi"}, {"channel", "team"}}))
                  .status,
              409);
-    QCOMPARE(settled(ann)->of(QStringLiteral("message.created")).size(), 1);
+    QCOMPARE(m_live.settled(ann)->of(QStringLiteral("message.created")).size(), 1);
 }
 
 void TstDevMessages::devPostWritesAsStaffOrCustomer_data() {
@@ -730,7 +673,7 @@ void TstDevMessages::devPostWritesAsStaffOrCustomer() {
     QFETCH(QString, senderRole);
     QFETCH(QString, senderName);
     QFETCH(int, unreadAdded);
-    LiveSocket *ann = connectAs(m_ann);
+    LiveSocket *ann = m_live.connectAs(m_ann);
     QVERIFY(ann);
     m_clock.advance(90'000);
     const int before = unread(m_ann)[channel + "Unread"].toInt();
@@ -748,7 +691,7 @@ void TstDevMessages::devPostWritesAsStaffOrCustomer() {
              QDateTime::fromMSecsSinceEpoch(m_clock.nowMs(), Qt::UTC).toString(Qt::ISODate));
     QCOMPARE(answer.json().value("event")["delivered"].toInt(), 1);
 
-    const QList<QJsonObject> events = settled(ann)->of(QStringLiteral("message.created"));
+    const QList<QJsonObject> events = m_live.settled(ann)->of(QStringLiteral("message.created"));
     QCOMPARE(events.size(), 1);
     QCOMPARE(events.first()["id"], answer.json().value("event")["id"]);
     QCOMPARE(events.first()["serviceOrderId"],
@@ -790,17 +733,17 @@ void TstDevMessages::devPostRefusals() {
     QFETCH(QJsonObject, body);
     QFETCH(int, status);
     QFETCH(QString, code);
-    LiveSocket *ann = connectAs(m_ann);
+    LiveSocket *ann = m_live.connectAs(m_ann);
     QVERIFY(ann);
     const HttpAnswer answer = dev(QStringLiteral("/dev/messages/post"), body);
     QCOMPARE(answer.status, status);
     QCOMPARE(answer.json()["error"].toString(), code);
     QCOMPARE(items(QStringLiteral("6"), QStringLiteral("team")).size(), 5);
-    QCOMPARE(settled(ann)->of(QStringLiteral("message.created")).size(), 0);
+    QCOMPARE(m_live.settled(ann)->of(QStringLiteral("message.created")).size(), 0);
 }
 
 void TstDevMessages::seedFillsALongConversation() {
-    LiveSocket *ann = connectAs(m_ann);
+    LiveSocket *ann = m_live.connectAs(m_ann);
     QVERIFY(ann);
     const HttpAnswer seeded =
         dev(QStringLiteral("/dev/messages/seed"), {{"order", 6}, {"channel", "team"}, {"count", 20000}});
@@ -825,7 +768,7 @@ void TstDevMessages::seedFillsALongConversation() {
     QVERIFY(all[5]["createdAt"].toString() < all.last()["createdAt"].toString());
     QCOMPARE(unread(m_ann)["teamUnread"].toInt(), 0);
     QCOMPARE(unread(m_ann)["supportUnread"].toInt(), 1);
-    QCOMPARE(settled(ann)->of(QStringLiteral("message.created")).size(), 0);
+    QCOMPARE(m_live.settled(ann)->of(QStringLiteral("message.created")).size(), 0);
 
     // Lengths from one word to several paragraphs, in every script.
     const QList<std::pair<const char *, QRegularExpression>> kinds{
@@ -1076,7 +1019,7 @@ void TstDevMessages::resetRestoresTheChat() {
         QVERIFY2(listed.contains(QLatin1String(control)), control);
 
     QCOMPARE(m_harness.send("POST", QStringLiteral("/dev/reset"), "{}").status, 200);
-    const QString token = signIn(QStringLiteral("ann@quolm.test"), QStringLiteral("ann-secret"));
+    const QString token = m_harness.signIn(QStringLiteral("ann@quolm.test"), QStringLiteral("ann-secret"));
     QCOMPARE(unread(token), unreadBefore);
     QCOMPARE(call("GET", QStringLiteral("/api/v1/messages/conversations"), token).json(),
              conversationsBefore);
@@ -1168,7 +1111,8 @@ void TstDevMessages::demoFixtureHasLivelyConversations() {
     QVERIFY2(demo.open(QIODevice::ReadOnly), qPrintable(demo.fileName()));
     QString error;
     QVERIFY2(m_harness.start(demo.readAll(), &error), qPrintable(error));
-    const QString token = signIn(QStringLiteral("demo@quolm.test"), QStringLiteral("demo-password"));
+    const QString token =
+        m_harness.signIn(QStringLiteral("demo@quolm.test"), QStringLiteral("demo-password"));
 
     const QJsonObject counts = unread(token);
     QVERIFY(counts["teamUnread"].toInt() > 0);

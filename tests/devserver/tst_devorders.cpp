@@ -2,6 +2,7 @@
 #include "DevServer.h"
 #include "DevServerHarness.h"
 #include "FaultPlan.h"
+#include "LiveSockets.h"
 #include "PasswordHash.h"
 #include "RealtimeHub.h"
 #include "support/ManualClock.h"
@@ -12,11 +13,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QUrlQuery>
-#include <QWebSocket>
 #include <QtTest>
 
 #include <memory>
@@ -24,6 +23,7 @@
 
 using namespace quolm::devserver;
 using quolm::test::DevServerHarness;
+using quolm::test::LiveSocket;
 using HttpAnswer = DevServerHarness::Answer;
 
 namespace {
@@ -75,23 +75,6 @@ QByteArray fixture() {
     });
 }
 
-struct LiveSocket {
-    QWebSocket socket;
-    QList<QJsonObject> messages;
-
-    LiveSocket() {
-        socket.setProxy(QNetworkProxy::NoProxy);
-        QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket, [this](const QString &text) {
-            messages.append(QJsonDocument::fromJson(text.toUtf8()).object());
-        });
-    }
-    int count(const QString &type) const {
-        return int(std::count_if(messages.cbegin(), messages.cend(), [&](const QJsonObject &message) {
-            return message["type"].toString() == type;
-        }));
-    }
-};
-
 QString idOf(const QJsonValue &id) {
     return id.isDouble() ? QString::number(id.toInteger()) : id.toString();
 }
@@ -124,21 +107,10 @@ private Q_SLOTS:
     void faultDelayHoldsTheAnswer();
 
 private:
-    QString signIn(const QString &username, const QString &password) {
-        return m_harness
-            .send("POST", QStringLiteral("/api/v1/auth/password"),
-                  compact({{"username", username}, {"password", password}, {"clientType", "raruri"}}))
-            .json()["accessToken"]
-            .toString();
-    }
     HttpAnswer call(const QByteArray &verb, const QString &path, const QString &token,
                     const QByteArray &body = {}) {
         return m_harness.sendWithToken(verb, path, token, body);
     }
-    LiveSocket *connectAs(const QString &token);
-    // The published events the signed-in customer has received so far, after
-    // a marker event that everything published before it has overtaken.
-    LiveSocket *settled(LiveSocket *live);
     HttpAnswer dev(const QString &path, const QJsonObject &body) {
         return m_harness.send("POST", path, compact(body));
     }
@@ -148,48 +120,22 @@ private:
 
     DevServerHarness m_harness;
     quolm::test::ManualClock m_clock;
-    std::vector<std::unique_ptr<LiveSocket>> m_sockets;
+    quolm::test::LiveSockets m_live{m_harness};
     QString m_ann;
     QString m_bob;
 };
 
-LiveSocket *TstDevOrders::connectAs(const QString &token) {
-    const QString ticket =
-        call("POST", QStringLiteral("/api/v1/realtime/ticket"), token).json()["ticket"].toString();
-    QUrl url = m_harness.baseUrl();
-    url.setScheme(QStringLiteral("ws"));
-    url.setPath(QStringLiteral("/api/v1/realtime"));
-    url.setQuery(QStringLiteral("ticket=") + QString::fromLatin1(QUrl::toPercentEncoding(ticket)));
-    auto *live = m_sockets.emplace_back(std::make_unique<LiveSocket>()).get();
-    live->socket.open(url);
-    if (!QTest::qWaitFor([live] { return live->count(QStringLiteral("realtime.ready")) == 1; },
-                         DevServerHarness::waitMs))
-        return nullptr;
-    return live;
-}
-
-LiveSocket *TstDevOrders::settled(LiveSocket *live) {
-    const int markers = live->count(QStringLiteral("marker"));
-    dev(QStringLiteral("/dev/realtime/emit"), {{"type", "marker"}});
-    if (!QTest::qWaitFor([&] { return live->count(QStringLiteral("marker")) > markers; },
-                         DevServerHarness::waitMs))
-        qWarning("the marker event never arrived");
-    return live;
-}
-
 void TstDevOrders::init() {
     QString error;
     QVERIFY2(m_harness.start(fixture(), &error), qPrintable(error));
-    m_harness.data().auth().setClock(m_clock);
-    m_harness.data().orders().setClock(m_clock);
-    m_harness.server().realtime().setClock(m_clock);
-    m_ann = signIn(QStringLiteral("ann@quolm.test"), QStringLiteral("ann-secret"));
-    m_bob = signIn(QStringLiteral("bob@quolm.test"), QStringLiteral("bob-secret"));
+    m_harness.setClock(m_clock);
+    m_ann = m_harness.signIn(QStringLiteral("ann@quolm.test"), QStringLiteral("ann-secret"));
+    m_bob = m_harness.signIn(QStringLiteral("bob@quolm.test"), QStringLiteral("bob-secret"));
     QVERIFY(!m_ann.isEmpty() && !m_bob.isEmpty());
 }
 
 void TstDevOrders::cleanup() {
-    m_sockets.clear();
+    m_live.clear();
     m_harness.reset();
 }
 
@@ -306,7 +252,7 @@ void TstDevOrders::decisionRules() {
     QFETCH(int, status);
     QFETCH(QString, code);
     QFETCH(QString, orderStatus);
-    LiveSocket *ann = connectAs(m_ann);
+    LiveSocket *ann = m_live.connectAs(m_ann);
     QVERIFY(ann);
     m_clock.advance(60'000);
 
@@ -320,7 +266,7 @@ void TstDevOrders::decisionRules() {
     const QJsonObject now = order(QString::fromLatin1(orderPath.toLatin1()));
     QCOMPARE(now["status"].toString(), orderStatus);
     // Only a decision that took effect reaches the live channel.
-    QCOMPARE(settled(ann)->count(QStringLiteral("order.updated")), status == 200 ? 1 : 0);
+    QCOMPARE(m_live.settled(ann)->count(QStringLiteral("order.updated")), status == 200 ? 1 : 0);
     if (status == 200)
         QCOMPARE(idOf(ann->messages.at(ann->messages.size() - 2)["serviceOrderId"]), orderId);
 
@@ -347,7 +293,7 @@ void TstDevOrders::decisionRules() {
 }
 
 void TstDevOrders::repeatedClientRequestIdTakesEffectOnce() {
-    LiveSocket *ann = connectAs(m_ann);
+    LiveSocket *ann = m_live.connectAs(m_ann);
     QVERIFY(ann);
     const QString path = QStringLiteral("/api/v1/worker/orders/6/customer-decision");
     const QByteArray dispute =
@@ -363,7 +309,7 @@ void TstDevOrders::repeatedClientRequestIdTakesEffectOnce() {
     QCOMPARE(again.json()["customerDispute"], first.json()["customerDispute"]);
     QVERIFY(again.json()["replayed"].toBool());
     QCOMPARE(order(QStringLiteral("6"))["updatedAt"].toString(), updatedAt);
-    QCOMPARE(settled(ann)->count(QStringLiteral("order.updated")), 1);
+    QCOMPARE(m_live.settled(ann)->count(QStringLiteral("order.updated")), 1);
 
     // The same id with another decision is refused; a new id confirms.
     const HttpAnswer reused =
@@ -376,7 +322,7 @@ void TstDevOrders::repeatedClientRequestIdTakesEffectOnce() {
     // A retry after the order has moved on still gets the first answer.
     QCOMPARE(call("POST", path, m_ann, confirm).status, 200);
     QCOMPARE(order(QStringLiteral("6"))["timeline"].toArray().size(), 2);
-    QCOMPARE(settled(ann)->count(QStringLiteral("order.updated")), 2);
+    QCOMPARE(m_live.settled(ann)->count(QStringLiteral("order.updated")), 2);
 
     const QJsonArray decisions =
         m_harness.send("GET", QStringLiteral("/dev/orders/decisions")).json()["decisions"].toArray();
@@ -494,7 +440,7 @@ void TstDevOrders::voiceAccess() {
 // --- /dev/ controls -----------------------------------------------------------
 
 void TstDevOrders::statusControlSetsAnyCode() {
-    LiveSocket *ann = connectAs(m_ann);
+    LiveSocket *ann = m_live.connectAs(m_ann);
     QVERIFY(ann);
     QCOMPARE(dev(QStringLiteral("/dev/orders/status"), {{"id", 7}, {"status", "REFUNDED"}}).status, 200);
     QCOMPARE(order(QStringLiteral("7"))["statusLabel"].toString(), QStringLiteral("Refunded"));
@@ -508,14 +454,14 @@ void TstDevOrders::statusControlSetsAnyCode() {
     QCOMPARE(timeline.size(), 2);
     QVERIFY(!timeline.first()["current"].toBool());
     QVERIFY(timeline.last()["current"].toBool());
-    QCOMPARE(settled(ann)->count(QStringLiteral("order.updated")), 2);
+    QCOMPARE(m_live.settled(ann)->count(QStringLiteral("order.updated")), 2);
 
     QCOMPARE(dev(QStringLiteral("/dev/orders/status"), {{"id", 99}, {"status", "ISSUE"}}).status, 404);
     QCOMPARE(dev(QStringLiteral("/dev/orders/status"), {{"id", 7}}).status, 400);
 }
 
 void TstDevOrders::presenceControlPublishesAssignmentUpdated() {
-    LiveSocket *ann = connectAs(m_ann);
+    LiveSocket *ann = m_live.connectAs(m_ann);
     QVERIFY(ann);
     QCOMPARE(
         dev(QStringLiteral("/dev/orders/presence"), {{"id", 6}, {"member", "Nova"}, {"presence", "online"}})
@@ -527,7 +473,7 @@ void TstDevOrders::presenceControlPublishesAssignmentUpdated() {
     const QJsonArray team = order(QStringLiteral("6"))["team"].toArray();
     QCOMPARE(team[0]["presence"].toString(), QStringLiteral("away"));
     QCOMPARE(team[1]["presence"].toString(), QStringLiteral("online"));
-    QCOMPARE(settled(ann)->count(QStringLiteral("assignment.updated")), 2);
+    QCOMPARE(m_live.settled(ann)->count(QStringLiteral("assignment.updated")), 2);
     QCOMPARE(ann->count(QStringLiteral("order.updated")), 0);
 
     const HttpAnswer stranger =
@@ -561,7 +507,7 @@ void TstDevOrders::generateReplacesTheOrders() {
     QCOMPARE(dev(QStringLiteral("/dev/orders/generate"), {{"count", -1}}).status, 400);
 
     QCOMPARE(m_harness.send("POST", QStringLiteral("/dev/reset"), "{}").status, 200);
-    const QString again = signIn(QStringLiteral("ann@quolm.test"), QStringLiteral("ann-secret"));
+    const QString again = m_harness.signIn(QStringLiteral("ann@quolm.test"), QStringLiteral("ann-secret"));
     QCOMPARE(call("GET", QStringLiteral("/api/v1/client/orders"), again).json()["items"].toArray().size(), 3);
 }
 
@@ -634,7 +580,7 @@ void TstDevOrders::faults() {
     QCOMPARE(m_harness.send("POST", QStringLiteral("/dev/reset"), "{}").status, 200);
     QCOMPARE(m_harness.send("GET", QStringLiteral("/dev/faults")).json()["faults"].toArray().size(), 0);
     QCOMPARE(call(method.toLatin1(), path,
-                  signIn(QStringLiteral("ann@quolm.test"), QStringLiteral("ann-secret")),
+                  m_harness.signIn(QStringLiteral("ann@quolm.test"), QStringLiteral("ann-secret")),
                   compact({{"decision", "confirm"}, {"clientRequestId", "f2"}}))
                  .status,
              200);

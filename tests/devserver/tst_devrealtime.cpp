@@ -1,6 +1,7 @@
 #include "DemoData.h"
 #include "DevServer.h"
 #include "DevServerHarness.h"
+#include "LiveSockets.h"
 #include "OrderBook.h"
 #include "PasswordHash.h"
 #include "RealtimeHub.h"
@@ -24,6 +25,7 @@
 
 using namespace quolm::devserver;
 using quolm::test::DevServerHarness;
+using quolm::test::LiveSocket;
 using HttpAnswer = DevServerHarness::Answer;
 
 namespace {
@@ -57,26 +59,6 @@ QByteArray fixture() {
     });
 }
 
-// One client end of the live channel, recording what it receives.
-struct LiveSocket {
-    QWebSocket socket;
-    QList<QJsonObject> messages;
-    bool closed = false;
-
-    LiveSocket() {
-        socket.setProxy(QNetworkProxy::NoProxy);
-        QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket, [this](const QString &text) {
-            messages.append(QJsonDocument::fromJson(text.toUtf8()).object());
-        });
-        QObject::connect(&socket, &QWebSocket::disconnected, &socket, [this] { closed = true; });
-    }
-    bool open() const { return socket.state() == QAbstractSocket::ConnectedState; }
-    bool received(const QString &type) const {
-        return std::any_of(messages.cbegin(), messages.cend(),
-                           [&](const QJsonObject &message) { return message["type"].toString() == type; });
-    }
-};
-
 } // namespace
 
 class TstDevRealtime : public QObject {
@@ -108,26 +90,12 @@ private Q_SLOTS:
     void demoFixtureServesRealisticOrders();
 
 private:
-    QString signIn(const QString &username, const QString &password) {
-        return m_harness
-            .send("POST", QStringLiteral("/api/v1/auth/password"),
-                  compact({{"username", username}, {"password", password}, {"clientType", "raruri"}}))
-            .json()["accessToken"]
-            .toString();
-    }
     // The harness's client sends no headers of its own; these calls carry a
     // bearer token when one is given.
     HttpAnswer call(const QByteArray &verb, const QString &path, const QString &token,
                     const QByteArray &body = {}) {
         return m_harness.sendWithToken(verb, path, token, body);
     }
-    QString ticketFor(const QString &token) {
-        return call("POST", QStringLiteral("/api/v1/realtime/ticket"), token).json()["ticket"].toString();
-    }
-    // A socket that has finished connecting or has been refused.
-    LiveSocket *connectWith(const QString &ticket);
-    // A socket past its "realtime.ready"; null (and a failed check) otherwise.
-    LiveSocket *connectAs(const QString &token);
     QJsonObject realtimeStatus() { return m_harness.send("GET", QStringLiteral("/dev/realtime")).json(); }
     HttpAnswer emitEvent(const QJsonObject &event) {
         return m_harness.send("POST", QStringLiteral("/dev/realtime/emit"), compact(event));
@@ -135,51 +103,22 @@ private:
 
     DevServerHarness m_harness;
     quolm::test::ManualClock m_clock;
-    std::vector<std::unique_ptr<LiveSocket>> m_sockets;
+    quolm::test::LiveSockets m_live{m_harness};
     QString m_ann;
     QString m_bob;
 };
 
-LiveSocket *TstDevRealtime::connectWith(const QString &ticket) {
-    QUrl url = m_harness.baseUrl();
-    url.setScheme(QStringLiteral("ws"));
-    url.setPath(QStringLiteral("/api/v1/realtime"));
-    if (!ticket.isNull()) {
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("ticket"), QString::fromLatin1(QUrl::toPercentEncoding(ticket)));
-        url.setQuery(query);
-    }
-    auto *live = m_sockets.emplace_back(std::make_unique<LiveSocket>()).get();
-    live->socket.open(url);
-    // A refused socket connects first and is then closed by the server.
-    if (!QTest::qWaitFor([live] { return !live->messages.isEmpty() || live->closed; },
-                         DevServerHarness::waitMs))
-        qWarning("the socket neither opened nor closed");
-    return live;
-}
-
-LiveSocket *TstDevRealtime::connectAs(const QString &token) {
-    LiveSocket *live = connectWith(ticketFor(token));
-    const bool ready = live->open() && live->messages.size() == 1 &&
-                       live->messages.first()["type"].toString() == QLatin1String("realtime.ready");
-    if (!ready)
-        qWarning("the socket did not open with realtime.ready");
-    return ready ? live : nullptr;
-}
-
 void TstDevRealtime::init() {
     QString error;
     QVERIFY2(m_harness.start(fixture(), &error), qPrintable(error));
-    m_harness.data().auth().setClock(m_clock);
-    m_harness.data().orders().setClock(m_clock);
-    m_harness.server().realtime().setClock(m_clock);
-    m_ann = signIn(QStringLiteral("ann@quolm.test"), QStringLiteral("ann-secret"));
-    m_bob = signIn(QStringLiteral("bob@quolm.test"), QStringLiteral("bob-secret"));
+    m_harness.setClock(m_clock);
+    m_ann = m_harness.signIn(QStringLiteral("ann@quolm.test"), QStringLiteral("ann-secret"));
+    m_bob = m_harness.signIn(QStringLiteral("bob@quolm.test"), QStringLiteral("bob-secret"));
     QVERIFY(!m_ann.isEmpty() && !m_bob.isEmpty());
 }
 
 void TstDevRealtime::cleanup() {
-    m_sockets.clear();
+    m_live.clear();
     m_harness.reset();
 }
 
@@ -219,18 +158,18 @@ void TstDevRealtime::ticketNeedsLiveAccessToken() {
 }
 
 void TstDevRealtime::ticketOpensExactlyOneSocket() {
-    const QString ticket = ticketFor(m_ann);
+    const QString ticket = m_harness.realtimeTicket(m_ann);
     QVERIFY(ticket.size() >= 20);
-    QVERIFY(ticketFor(m_ann) != ticket);
+    QVERIFY(m_harness.realtimeTicket(m_ann) != ticket);
 
-    LiveSocket *first = connectWith(ticket);
+    LiveSocket *first = m_live.connectWith(ticket);
     QVERIFY(first->open());
     QCOMPARE(first->messages.size(), 1);
     const QJsonObject ready = first->messages.first();
     QCOMPARE(ready["type"].toString(), QStringLiteral("realtime.ready"));
     QVERIFY(!ready["id"].toString().isEmpty());
 
-    LiveSocket *second = connectWith(ticket);
+    LiveSocket *second = m_live.connectWith(ticket);
     QVERIFY(second->closed);
     QCOMPARE(second->socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
     QVERIFY(second->messages.isEmpty());
@@ -242,7 +181,7 @@ void TstDevRealtime::ticketOpensExactlyOneSocket() {
     QCOMPARE(status["ticketsUnused"].toInt(), 1);
 
     // Every socket gets a ready message of its own id.
-    LiveSocket *third = connectAs(m_ann);
+    LiveSocket *third = m_live.connectAs(m_ann);
     QVERIFY(third);
     QVERIFY(third->messages.first()["id"] != ready["id"]);
 }
@@ -263,14 +202,14 @@ void TstDevRealtime::refusedTickets() {
     QFETCH(QString, ticket);
     QFETCH(qint64, waitMs);
     QFETCH(bool, accepted);
-    const QString issued = ticketFor(m_ann);
+    const QString issued = m_harness.realtimeTicket(m_ann);
     if (ticket.isNull())
         ticket = issued;
     else if (ticket == QLatin1String("<none>"))
         ticket = QString();
     m_clock.advance(waitMs);
 
-    LiveSocket *live = connectWith(ticket);
+    LiveSocket *live = m_live.connectWith(ticket);
     QCOMPARE(live->open(), accepted);
     QCOMPARE(live->received(QStringLiteral("realtime.ready")), accepted);
     if (!accepted)
@@ -281,8 +220,8 @@ void TstDevRealtime::refusedTickets() {
 // --- Events ------------------------------------------------------------------
 
 void TstDevRealtime::emitReachesOpenSocketsWithAnId() {
-    LiveSocket *ann = connectAs(m_ann);
-    LiveSocket *bob = connectAs(m_bob);
+    LiveSocket *ann = m_live.connectAs(m_ann);
+    LiveSocket *bob = m_live.connectAs(m_bob);
     QVERIFY(ann && bob);
 
     const HttpAnswer answer =
@@ -309,9 +248,9 @@ void TstDevRealtime::emitReachesOpenSocketsWithAnId() {
 }
 
 void TstDevRealtime::eventsForAnotherAccountStayAway() {
-    LiveSocket *ann = connectAs(m_ann);
-    LiveSocket *bob = connectAs(m_bob);
-    LiveSocket *bobAgain = connectAs(m_bob);
+    LiveSocket *ann = m_live.connectAs(m_ann);
+    LiveSocket *bob = m_live.connectAs(m_bob);
+    LiveSocket *bobAgain = m_live.connectAs(m_bob);
     QVERIFY(ann && bob && bobAgain);
 
     const HttpAnswer answer = emitEvent({{"type", "assignment.updated"}, {"account", "acct_bob"}});
@@ -342,7 +281,7 @@ void TstDevRealtime::emitRefusesBadBodies_data() {
 
 void TstDevRealtime::emitRefusesBadBodies() {
     QFETCH(QByteArray, body);
-    LiveSocket *ann = connectAs(m_ann);
+    LiveSocket *ann = m_live.connectAs(m_ann);
     QVERIFY(ann);
     const HttpAnswer answer = m_harness.send("POST", QStringLiteral("/dev/realtime/emit"), body);
     QCOMPARE(answer.status, 400);
@@ -353,8 +292,8 @@ void TstDevRealtime::emitRefusesBadBodies() {
 }
 
 void TstDevRealtime::dropAndResetCloseSockets() {
-    LiveSocket *ann = connectAs(m_ann);
-    LiveSocket *bob = connectAs(m_bob);
+    LiveSocket *ann = m_live.connectAs(m_ann);
+    LiveSocket *bob = m_live.connectAs(m_bob);
     QVERIFY(ann && bob);
 
     const HttpAnswer dropped = m_harness.send("POST", QStringLiteral("/dev/realtime/drop"), "{}");
@@ -366,19 +305,19 @@ void TstDevRealtime::dropAndResetCloseSockets() {
     QCOMPARE(emitEvent({{"type", "x"}}).json()["delivered"].toInt(), 0);
 
     // A new ticket opens a new socket; a reset ends it and every ticket.
-    LiveSocket *again = connectAs(m_ann);
+    LiveSocket *again = m_live.connectAs(m_ann);
     QVERIFY(again);
-    const QString unused = ticketFor(m_ann);
+    const QString unused = m_harness.realtimeTicket(m_ann);
     QCOMPARE(m_harness.send("POST", QStringLiteral("/dev/reset"), "{}").status, 200);
     QTRY_VERIFY(again->closed);
     const QJsonObject status = realtimeStatus();
     QCOMPARE(status["sockets"].toInt(), 0);
     QCOMPARE(status["ticketsIssued"].toInt(), 0);
-    QVERIFY(connectWith(unused)->closed);
+    QVERIFY(m_live.connectWith(unused)->closed);
 }
 
 void TstDevRealtime::socketClosedByClientIsForgotten() {
-    LiveSocket *ann = connectAs(m_ann);
+    LiveSocket *ann = m_live.connectAs(m_ann);
     QVERIFY(ann);
     ann->socket.close();
     QTRY_COMPARE(realtimeStatus()["sockets"].toInt(), 0);
@@ -441,13 +380,13 @@ void TstDevRealtime::ordersEndpoints() {
     // The switch turns the service back on, and a reset does too.
     if (!available) {
         QCOMPARE(m_harness.send("POST", QStringLiteral("/dev/reset"), "{}").status, 200);
-        QCOMPARE(call("GET", path, signIn("ann@quolm.test", "ann-secret")).status, 200);
+        QCOMPARE(call("GET", path, m_harness.signIn("ann@quolm.test", "ann-secret")).status, 200);
     }
 }
 
 void TstDevRealtime::advancePublishesOrderUpdated() {
-    LiveSocket *ann = connectAs(m_ann);
-    LiveSocket *bob = connectAs(m_bob);
+    LiveSocket *ann = m_live.connectAs(m_ann);
+    LiveSocket *bob = m_live.connectAs(m_bob);
     QVERIFY(ann && bob);
     m_clock.advance(60'000);
     const QString now = QDateTime::fromMSecsSinceEpoch(m_clock.nowMs(), Qt::UTC).toString(Qt::ISODate);
@@ -528,7 +467,7 @@ void TstDevRealtime::advanceRefused() {
     QFETCH(QByteArray, body);
     QFETCH(int, status);
     QFETCH(QString, code);
-    LiveSocket *ann = connectAs(m_ann);
+    LiveSocket *ann = m_live.connectAs(m_ann);
     QVERIFY(ann);
     const HttpAnswer answer = m_harness.send("POST", QStringLiteral("/dev/orders/advance"), body);
     QCOMPARE(answer.status, status);
@@ -544,7 +483,8 @@ void TstDevRealtime::demoFixtureServesRealisticOrders() {
     QVERIFY2(demo.open(QIODevice::ReadOnly), qPrintable(demo.fileName()));
     QString error;
     QVERIFY2(m_harness.start(demo.readAll(), &error), qPrintable(error));
-    const QString token = signIn(QStringLiteral("demo@quolm.test"), QStringLiteral("demo-password"));
+    const QString token =
+        m_harness.signIn(QStringLiteral("demo@quolm.test"), QStringLiteral("demo-password"));
     const QJsonArray items =
         call("GET", QStringLiteral("/api/v1/client/orders"), token).json()["items"].toArray();
     QVERIFY(items.size() >= 3);
