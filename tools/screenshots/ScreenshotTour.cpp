@@ -26,9 +26,9 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QLabel>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
