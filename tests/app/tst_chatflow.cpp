@@ -21,12 +21,15 @@
 #include "ui/signin/SignInController.h"
 #include "ui/widgets/Theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace quolm;
@@ -276,6 +279,31 @@ private Q_SLOTS:
         QTRY_COMPARE(chat->model().rowCount(), 1000);
         QApplication::processEvents();
         QCOMPARE(chat->findChildren<QWidget *>().size(), one);
+    }
+
+    // What assistive technology reads for each control of the messages view
+    // and of the conversation in it.
+    void everyControlIsNamed() {
+        open(QStringLiteral("team"));
+        QTRY_VERIFY(!store().messages().isEmpty());
+        QStringList unnamed;
+        QSet<QString> checked;
+        const auto controls = m_app.layout().mainArea()->widget()->findChildren<QWidget *>();
+        for (QWidget *control : controls) {
+            if (!control->isVisible() || control->focusPolicy() == Qt::NoFocus ||
+                qobject_cast<QScrollBar *>(control) || control->focusProxy())
+                continue;
+            checked.insert(QString::fromLatin1(control->metaObject()->className()));
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+            if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
+                unnamed.append(control->objectName() + QLatin1Char(' ') + control->metaObject()->className());
+        }
+        QCOMPARE(unnamed, QStringList());
+        // The cards, the messages, the target and the message input were
+        // among them.
+        for (const char *kind : {"quolm::ui::ConversationListView", "quolm::ui::MessageHistoryView",
+                                 "QComboBox", "quolm::ui::BoundedTextEdit", "QPushButton"})
+            QVERIFY2(checked.contains(QString::fromLatin1(kind)), kind);
     }
 
 private:
