@@ -207,6 +207,20 @@ QString DevServerHarness::signIn(const QString &username, const QString &passwor
         .toString();
 }
 
+bool DevServerHarness::startSignedIn(const QByteArray &fixture, const Clock &clock, QString *ann,
+                                     QString *bob, QString *error) {
+    if (!start(fixture, error))
+        return false;
+    setClock(clock);
+    *ann = signIn(QStringLiteral("ann@quolm.test"), QStringLiteral("ann-secret"));
+    *bob = signIn(QStringLiteral("bob@quolm.test"), QStringLiteral("bob-secret"));
+    if (ann->isEmpty() || bob->isEmpty()) {
+        *error = QStringLiteral("Ann or Bob could not sign in");
+        return false;
+    }
+    return true;
+}
+
 QString DevServerHarness::realtimeTicket(const QString &token) {
     return sendWithToken("POST", QStringLiteral("/api/v1/realtime/ticket"), token)
         .json()[QLatin1String("ticket")]

@@ -103,6 +103,12 @@ public:
     QString signIn(const QString &username, const QString &password);
     // A live channel ticket for the token's account; empty when refused.
     QString realtimeTicket(const QString &token);
+    // Starts with fixture on clock and signs in the two customers the tests'
+    // own fixtures give: Ann ("ann@quolm.test", "ann-secret") and Bob
+    // ("bob@quolm.test", "bob-secret"). On failure error says which step
+    // failed.
+    bool startSignedIn(const QByteArray &fixture, const Clock &clock, QString *ann, QString *bob,
+                       QString *error);
 
 private:
     Answer sendRequest(const QByteArray &verb, QNetworkRequest request, const QByteArray &body);

@@ -127,11 +127,7 @@ private:
 
 void TstDevOrders::init() {
     QString error;
-    QVERIFY2(m_harness.start(fixture(), &error), qPrintable(error));
-    m_harness.setClock(m_clock);
-    m_ann = m_harness.signIn(QStringLiteral("ann@quolm.test"), QStringLiteral("ann-secret"));
-    m_bob = m_harness.signIn(QStringLiteral("bob@quolm.test"), QStringLiteral("bob-secret"));
-    QVERIFY(!m_ann.isEmpty() && !m_bob.isEmpty());
+    QVERIFY2(m_harness.startSignedIn(fixture(), m_clock, &m_ann, &m_bob, &error), qPrintable(error));
 }
 
 void TstDevOrders::cleanup() {
