@@ -1,5 +1,7 @@
 #include "DevChatControls.h"
 
+#include "common/SafeInteger.h"
+
 #include "DemoData.h"
 #include "MessageSeeder.h"
 #include "RealtimeHub.h"
@@ -17,13 +19,6 @@ using StatusCode = RouteGroup::StatusCode;
 
 bool isOrderId(const QJsonValue &id) {
     return (id.isDouble() && id.toDouble() == double(id.toInteger())) || !id.toString().isEmpty();
-}
-
-std::optional<int> wholeNumber(const QJsonValue &value, int low, int high) {
-    const double number = value.toDouble(-1);
-    if (!value.isDouble() || number != double(qint64(number)) || number < low || number > high)
-        return std::nullopt;
-    return int(number);
 }
 
 // Every key of body is one of allowed; a misspelt one fails loudly instead
@@ -109,7 +104,8 @@ QHttpServerResponse DevChatControls::post(const QHttpServerRequest &request) {
 QHttpServerResponse DevChatControls::seed(const QHttpServerRequest &request) {
     const std::optional<QJsonObject> body = RouteGroup::jsonObjectBody(request);
     const std::optional<int> count =
-        body ? wholeNumber(body->value(QLatin1String("count")), 1, MessageSeeder::maxCount) : std::nullopt;
+        body ? SafeInteger::between(body->value(QLatin1String("count")), 1, MessageSeeder::maxCount)
+             : std::nullopt;
     if (!body || !unknownKey(*body, {"order", "channel", "count"}).isEmpty() ||
         !isOrderId(body->value(QLatin1String("order"))) || !count)
         return RouteGroup::invalidRequest(
@@ -198,8 +194,9 @@ QHttpServerResponse DevChatControls::setTranslator(const QHttpServerRequest &req
     const std::optional<Translator::Mode> mode =
         body ? Translator::modeFromName(body->value(QLatin1String("mode")).toString()) : std::nullopt;
     const QJsonValue delay = body ? body->value(QLatin1String("delayMs")) : QJsonValue();
-    const std::optional<int> delayMs = delay.isUndefined() ? std::optional<int>(m_data.translator().delayMs)
-                                                           : wholeNumber(delay, 0, Translator::maxDelayMs);
+    const std::optional<int> delayMs = delay.isUndefined()
+                                           ? std::optional<int>(m_data.translator().delayMs)
+                                           : SafeInteger::between(delay, 0, Translator::maxDelayMs);
     if (!body || !unknownKey(*body, {"mode", "delayMs"}).isEmpty() || !mode || !delayMs)
         return RouteGroup::invalidRequest(
             QStringLiteral("the body must be {\"mode\": \"ok\"|\"fail\"|\"wrong-language\"|"

@@ -1,5 +1,7 @@
 #include "FaultPlan.h"
 
+#include "common/SafeInteger.h"
+
 #include <QEventLoop>
 #include <QMetaEnum>
 #include <QTimer>
@@ -29,13 +31,6 @@ bool isDevControl(const QString &path) {
     return path == QLatin1String("/dev") || path.startsWith(QLatin1String("/dev/"));
 }
 
-std::optional<int> wholeNumber(const QJsonValue &value, int low, int high) {
-    const double number = value.toDouble(-1);
-    if (!value.isDouble() || number != double(qint64(number)) || number < low || number > high)
-        return std::nullopt;
-    return int(number);
-}
-
 } // namespace
 
 std::optional<FaultPlan::Fault> FaultPlan::fromJson(const QJsonObject &body, QString *why) {
@@ -53,7 +48,7 @@ std::optional<FaultPlan::Fault> FaultPlan::fromJson(const QJsonObject &body, QSt
         } else if (key == QLatin1String("path")) {
             fault.path = value.toString();
         } else if (key == QLatin1String("status")) {
-            const std::optional<int> status = wholeNumber(value, 200, 599);
+            const std::optional<int> status = SafeInteger::between(value, 200, 599);
             if (!status) {
                 *why = QStringLiteral("\"status\" must be a whole number from 200 to 599");
                 return std::nullopt;
@@ -72,14 +67,14 @@ std::optional<FaultPlan::Fault> FaultPlan::fromJson(const QJsonObject &body, QSt
             }
             fault.notJson = value.toBool();
         } else if (key == QLatin1String("delayMs")) {
-            const std::optional<int> delay = wholeNumber(value, 0, 60000);
+            const std::optional<int> delay = SafeInteger::between(value, 0, 60000);
             if (!delay) {
                 *why = QStringLiteral("\"delayMs\" must be a whole number from 0 to 60000");
                 return std::nullopt;
             }
             fault.delayMs = *delay;
         } else if (key == QLatin1String("times")) {
-            const std::optional<int> times = wholeNumber(value, 0, 10000);
+            const std::optional<int> times = SafeInteger::between(value, 0, 10000);
             if (!times) {
                 *why = QStringLiteral("\"times\" must be a whole number from 0 to 10000");
                 return std::nullopt;

@@ -62,11 +62,6 @@ QString draftsFolder(const QString &configured) {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/drafts");
 }
 
-// The counts fail silently where nobody waits for them: the last ones stay.
-QCoro::Task<> refreshQuietly(QCoro::Task<bool> refresh) {
-    co_await std::move(refresh);
-}
-
 // The signed-in start's counts: a failure shows in the account's message
 // line.
 QCoro::Task<> reportFailedCounts(QPointer<ui::AccountStore> account, QCoro::Task<bool> refresh) {
@@ -183,7 +178,7 @@ QWidget *MainUi::makeOrdersView() {
             });
     };
     showUnread();
-    connect(m_conversations.get(), &ui::ConversationStore::countsChanged, view, showUnread);
+    connect(m_conversations.get(), &ui::ConversationStore::unreadChanged, view, showUnread);
     detail.setChatPanel(makeConversationPanel());
     // Desktop voice joins with the voice rooms; until then it is not ready.
     detail.setVoiceState(false, {});
@@ -214,12 +209,12 @@ QWidget *MainUi::makeOrdersView() {
 
 QWidget *MainUi::makeMessagesView() {
     auto *view = new ui::MessagesView(*m_orders, *m_language, m_clock);
-    const auto showCounts = [this, view] {
-        view->setUnread(m_conversations->unread());
-        view->setSummaries(m_conversations->summaries());
-    };
-    showCounts();
-    connect(m_conversations.get(), &ui::ConversationStore::countsChanged, view, showCounts);
+    view->setUnread(m_conversations->unread());
+    view->setSummaries(m_conversations->summaries());
+    connect(m_conversations.get(), &ui::ConversationStore::unreadChanged, view,
+            [this, view] { view->setUnread(m_conversations->unread()); });
+    connect(m_conversations.get(), &ui::ConversationStore::summariesChanged, view,
+            [this, view] { view->setSummaries(m_conversations->summaries()); });
     // The pre-sales chat has no unread messages to count yet.
     view->setPresalesUnread(0);
     view->setConversationPanel(makeConversationPanel());
@@ -279,7 +274,7 @@ void MainUi::wireStores() {
         m_ordersState->resetIssue();
     });
     m_issueReport->setAfterSent(
-        [this] { runDetached(refreshQuietly(m_conversations->refreshCounts())); },
+        [this] { runDetached(m_conversations->refreshCounts()); },
         [this](const QString &orderId, const QString &channel) { openConversation(orderId, channel); });
     connect(m_shell.get(), &ui::AppShell::signedInWorkStarted, m_poller.get(),
             [this] { m_poller->setSignedIn(true); });
@@ -359,7 +354,7 @@ void MainUi::wireConversations() {
             &ui::ConversationStore::reset);
     connect(m_conversations.get(), &ui::ConversationStore::sendStateChanged, m_busy.get(),
             [this] { setServiceBusy(); });
-    connect(m_conversations.get(), &ui::ConversationStore::countsChanged, m_shell.get(), [this] {
+    connect(m_conversations.get(), &ui::ConversationStore::unreadChanged, m_shell.get(), [this] {
         const ui::UnreadSummary &unread = m_conversations->unread();
         m_shell->setUnreadCounts(unread.totalUnread, unread.supportUnread);
     });

@@ -15,6 +15,17 @@ using FailureHandler = std::function<void(const QString &code)>;
 // handler the failure is recorded as a diagnostic warning.
 void runDetached(QCoro::Task<> task, FailureHandler onFailure = {});
 
+namespace detail {
+template <typename T> QCoro::Task<> droppingResult(QCoro::Task<T> task) {
+    co_await std::move(task);
+}
+} // namespace detail
+
+// The same for a task with a result nobody waits for: it is dropped.
+template <typename T> void runDetached(QCoro::Task<T> task, FailureHandler onFailure = {}) {
+    runDetached(detail::droppingResult(std::move(task)), std::move(onFailure));
+}
+
 // Runs a plain callable (a slot body) with the same boundary.
 void runGuarded(const std::function<void()> &body, const FailureHandler &onFailure = {});
 

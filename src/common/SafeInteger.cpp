@@ -18,4 +18,11 @@ std::optional<qint64> SafeInteger::from(const QJsonValue &value, qint64 min) {
     return whole;
 }
 
+std::optional<int> SafeInteger::between(const QJsonValue &value, int min, int highest) {
+    const std::optional<qint64> whole = from(value, min);
+    if (!whole || *whole > highest)
+        return std::nullopt;
+    return int(*whole);
+}
+
 } // namespace quolm

@@ -15,6 +15,9 @@ public:
     // A JSON number that is a whole number from `min` to `max`; none for a
     // fraction, a number out of that range or any other kind of value.
     static std::optional<qint64> from(const QJsonValue &value, qint64 min = 0);
+    // The same between `min` and `highest` (both included), as an int: the
+    // bounded counts and delays of a request.
+    static std::optional<int> between(const QJsonValue &value, int min, int highest);
 };
 
 } // namespace quolm

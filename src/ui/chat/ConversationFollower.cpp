@@ -4,12 +4,20 @@
 #include "ui/chat/ConversationStore.h"
 #include "ui/orders/OrderStore.h"
 
+#include <QPointer>
+
 namespace quolm::ui {
 namespace {
 
-// The counts fail silently here: the last values stay.
-QCoro::Task<> quietly(QCoro::Task<bool> refresh) {
-    co_await std::move(refresh);
+// The shown conversation of a new message: read through it marks it read and
+// refreshes the counts; else the counts refresh on their own.
+QCoro::Task<> loadThenCount(QPointer<ConversationStore> store, QString orderId, QString channel) {
+    auto load = store->loadConversation(std::move(orderId), std::move(channel), true);
+    const bool counted = co_await std::move(load);
+    if (store && !counted) {
+        auto counts = store->refreshCounts();
+        co_await std::move(counts);
+    }
 }
 
 } // namespace
@@ -40,9 +48,16 @@ void ConversationFollower::setActive(bool active) {
 void ConversationFollower::messageCreated(const QString &orderId, const QString &channel) {
     if (!m_signedIn)
         return;
-    runDetached(quietly(m_store.refreshCounts()));
-    if (m_view != View::Other && m_orders.selectedOrderId() == orderId && m_store.channel() == channel)
-        runDetached(m_store.loadConversation(orderId, channel, m_active));
+    const bool shown =
+        m_view != View::Other && m_orders.selectedOrderId() == orderId && m_store.channel() == channel;
+    if (shown && m_active) {
+        runDetached(loadThenCount(&m_store, orderId, channel));
+        return;
+    }
+    // The counts fail silently here: the last values stay.
+    runDetached(m_store.refreshCounts());
+    if (shown)
+        runDetached(m_store.loadConversation(orderId, channel, false));
 }
 
 std::optional<QString> ConversationFollower::readKey() const {
@@ -74,7 +89,7 @@ void ConversationFollower::update() {
         runDetached(m_store.loadConversation(*order, m_store.channel(), m_active));
     }
     if (reloadList)
-        runDetached(quietly(m_store.refreshConversations()));
+        runDetached(m_store.refreshConversations());
 }
 
 ConversationFollower::Hold::Hold(ConversationFollower &follower)

@@ -13,6 +13,7 @@
 #include "ui/i18n/CurrentLanguage.h"
 #include "ui/orders/OrderStore.h"
 #include "ui/settings/DeviceSettings.h"
+#include "ui/widgets/TextLabel.h"
 #include "ui/widgets/Theme.h"
 
 #include <QHBoxLayout>
@@ -28,10 +29,10 @@
 namespace quolm::ui {
 namespace {
 
+// A head line: one line, never wrapped.
 QLabel *label(const char *name, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = TextLabel::make(name, nullptr, parent);
+    label->setWordWrap(false);
     return label;
 }
 
@@ -60,10 +61,9 @@ ConversationPanel::ConversationPanel(ConversationStore &store, OrderStore &order
     , m_target(new TranslationTargetSelector(settings, language,
                                              TranslationTargetSelector::Description::Hidden, this))
     , m_history(new MessageHistoryView(*m_model, language, this))
-    , m_note(label("conversationPolicyNote", this))
+    , m_note(TextLabel::make("conversationPolicyNote", nullptr, this))
     , m_composer(new ChatComposer(language, this)) {
     setObjectName(QStringLiteral("conversationPanel"));
-    m_note->setWordWrap(true);
     m_note->hide();
 
     auto *head = new QHBoxLayout;
@@ -84,8 +84,15 @@ ConversationPanel::ConversationPanel(ConversationStore &store, OrderStore &order
             &MessageTranslations::setTarget);
     connect(&m_store, &ConversationStore::conversationChanged, this, &ConversationPanel::renderConversation);
     connect(&m_store, &ConversationStore::sendStateChanged, this, &ConversationPanel::renderSendState);
-    connect(&m_orders, &OrderStore::changed, this, &ConversationPanel::renderConversation);
-    connect(&m_language, &CurrentLanguage::changed, this, &ConversationPanel::renderConversation);
+    // A new copy of the order (every poll) or a new language changes only
+    // the texts and what the policy allows; the messages follow the store,
+    // and the message list follows the language itself.
+    const auto renderPolicy = [this] {
+        renderTexts();
+        renderSendState();
+    };
+    connect(&m_orders, &OrderStore::changed, this, renderPolicy);
+    connect(&m_language, &CurrentLanguage::changed, this, renderPolicy);
 
     connect(m_draft, &DraftBinding::changed, m_composer, [this] { m_composer->setValue(m_draft->text()); });
     connect(m_composer, &ChatComposer::valueChanged, m_draft, &DraftBinding::setText);

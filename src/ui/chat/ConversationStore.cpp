@@ -92,7 +92,7 @@ QCoro::Task<bool> ConversationStore::refreshUnread() {
     UnreadSummary summary = UnreadSummary::fromJson(*fetched.answer);
     if (summary != m_unread) {
         m_unread = std::move(summary);
-        Q_EMIT countsChanged();
+        Q_EMIT unreadChanged();
     }
     co_return true;
 }
@@ -106,7 +106,7 @@ QCoro::Task<bool> ConversationStore::refreshConversations() {
     QHash<QString, ConversationSummary> summaries = ConversationSummary::indexFromJson(*fetched.answer);
     if (summaries != m_summaries) {
         m_summaries = std::move(summaries);
-        Q_EMIT countsChanged();
+        Q_EMIT summariesChanged();
     }
     co_return true;
 }
@@ -136,7 +136,7 @@ QCoro::Task<bool> ConversationStore::refreshCounts() {
     co_return unreadLoaded &&conversationsLoaded;
 }
 
-QCoro::Task<> ConversationStore::loadConversation(QString orderId, QString channel, bool markReadToo) {
+QCoro::Task<bool> ConversationStore::loadConversation(QString orderId, QString channel, bool markReadToo) {
     const QPointer<ConversationStore> self(this);
     const quint64 generation = m_api.sessionGeneration();
     std::optional<HttpResponse> response;
@@ -147,7 +147,7 @@ QCoro::Task<> ConversationStore::loadConversation(QString orderId, QString chann
     } catch (...) {
     }
     if (!self || generation != m_api.sessionGeneration())
-        co_return;
+        co_return false;
     const bool shown = conversationKey() == conversationKeyOf(orderId, channel);
     if (!response || !response->ok()) {
         // A failed load empties the panel, but only the panel it was for.
@@ -155,10 +155,10 @@ QCoro::Task<> ConversationStore::loadConversation(QString orderId, QString chann
             clearShown();
             Q_EMIT conversationChanged();
         }
-        co_return;
+        co_return false;
     }
     if (!shown)
-        co_return;
+        co_return false;
     const QJsonObject answer = response->json();
     QList<OrderMessage> messages = OrderMessage::listFromJson(answer.value(QLatin1String("items")));
     std::optional<LoadedPolicy> policy = LoadedPolicy::fromJson(answer.value(QLatin1String("policy")));
@@ -168,13 +168,14 @@ QCoro::Task<> ConversationStore::loadConversation(QString orderId, QString chann
         Q_EMIT conversationChanged();
     }
     if (!markReadToo || m_messages.isEmpty())
-        co_return;
+        co_return false;
     auto marking = markRead(orderId, channel, m_messages.constLast().id);
     const bool marked = co_await std::move(marking);
     if (!self || !marked || generation != m_api.sessionGeneration())
-        co_return;
+        co_return false;
     auto counts = refreshCounts();
     co_await std::move(counts);
+    co_return true;
 }
 
 QCoro::Task<bool> ConversationStore::markRead(QString orderId, QString channel, QJsonValue throughMessageId) {
@@ -245,11 +246,13 @@ QCoro::Task<> ConversationStore::sendOrderMessage() {
     const bool current = generation == m_api.sessionGeneration();
     if (current && response && response->ok()) {
         m_drafts.acknowledge(accountKey, *conversation, draft.revision);
+        // A read marking refreshes the conversation list already.
+        bool listed = false;
         if (accountKey == m_accountKey && conversationKey() == conversation) {
             auto load = loadConversation(order, channel, true);
-            co_await std::move(load);
+            listed = co_await std::move(load);
         }
-        if (self && generation == m_api.sessionGeneration()) {
+        if (self && !listed && generation == m_api.sessionGeneration()) {
             auto conversations = refreshConversations();
             co_await std::move(conversations);
         }
@@ -278,7 +281,8 @@ void ConversationStore::reset() {
     m_summaries.clear();
     m_failed.clear();
     m_sending = false;
-    Q_EMIT countsChanged();
+    Q_EMIT unreadChanged();
+    Q_EMIT summariesChanged();
     Q_EMIT conversationChanged();
     Q_EMIT sendStateChanged();
 }

@@ -73,8 +73,8 @@ public:
     QCoro::Task<bool> refreshCounts();
     // GET /api/v1/orders/{id}/messages?channel=, then, with markRead and at
     // least one message, POST …/messages/read through the last id and both
-    // refreshes once that went through.
-    QCoro::Task<> loadConversation(QString orderId, QString channel, bool markRead);
+    // refreshes once that went through; true when they ran.
+    QCoro::Task<bool> loadConversation(QString orderId, QString channel, bool markRead);
     // Selects the order and the channel and loads it with read marking.
     QCoro::Task<> openConversation(QString orderId, QString channel);
     // Sets the channel and loads the selected order's conversation in it
@@ -88,8 +88,8 @@ public:
     void reset();
 
 Q_SIGNALS:
-    // The unread summary or the conversation summaries changed.
-    void countsChanged();
+    void unreadChanged();
+    void summariesChanged();
     // The shown conversation changed: order, channel, messages or policy.
     void conversationChanged();
     // The sending flag or a failure mark changed.
