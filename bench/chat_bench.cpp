@@ -23,6 +23,8 @@
 //     paint (setMessages follows the end; the bare list resets).
 // The table shows the median of the runs' figures.
 
+#include "BenchStats.h"
+#include "PaintClock.h"
 #include "ProcessUsage.h"
 #include "ui/chat/MessageHistoryView.h"
 #include "ui/chat/MessageListModel.h"
@@ -71,22 +73,6 @@ constexpr int viewWidth = 640;
 [[noreturn]] void fail(const QString &message) {
     std::fprintf(stderr, "bench-chat: error: %s\n", qPrintable(message));
     std::exit(1);
-}
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
-double percentile(std::vector<double> values, double share) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t at = std::min(values.size() - 1, std::size_t(share * double(values.size() - 1) + 0.5));
-    return values[at];
 }
 
 // splitmix64: the same messages on every machine and every run.
@@ -178,43 +164,6 @@ double anonymousMiB() {
     return bench::ProcessUsage(getpid()).anonymousMiB();
 }
 
-// Milliseconds from an action until the paint that follows it is done.
-class PaintClock final : public QObject {
-public:
-    explicit PaintClock(QWidget &viewport)
-        : m_viewport(viewport) {
-        viewport.installEventFilter(this);
-    }
-
-    double measure(
-        const std::function<void()> &action, const std::function<bool()> &done = [] { return true; }) {
-        m_painted = false;
-        QElapsedTimer timer;
-        timer.start();
-        action();
-        for (;;) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            if (m_painted && done())
-                break;
-            m_painted = false;
-            if (timer.elapsed() > waitMs)
-                fail(QStringLiteral("no paint within %1 ms").arg(waitMs));
-        }
-        return double(timer.nsecsElapsed()) / 1e6;
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == &m_viewport && event->type() == QEvent::Paint)
-            m_painted = true;
-        return false;
-    }
-
-private:
-    QWidget &m_viewport;
-    bool m_painted = false;
-};
-
 // One side's list: the history, or the bare one.
 class Side {
 public:
@@ -291,7 +240,7 @@ struct Steps {
     void print(const char *name) const {
         const auto over = std::count_if(ms.begin(), ms.end(), [](double step) { return step > frameMs; });
         std::printf(" %sSteps=%zu %sP50=%.3f %sP95=%.3f %sMax=%.3f %sOver=%td", name, ms.size(), name,
-                    percentile(ms, 0.5), name, percentile(ms, 0.95), name,
+                    BenchStats::percentile(ms, 0.5), name, BenchStats::percentile(ms, 0.95), name,
                     ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()), name, over);
     }
 };
@@ -310,7 +259,7 @@ int runSide(const QString &name, int count) {
         fail(QStringLiteral("unknown side ") + name);
     QListView &view = side->view();
     QScrollBar &bar = *view.verticalScrollBar();
-    PaintClock clock(*view.viewport());
+    PaintClock clock(*view.viewport(), waitMs, [](const QString &why) { fail(why); });
     clock.measure([&] { view.show(); });
     const double before = anonymousMiB();
 
@@ -393,7 +342,7 @@ double medianOf(const std::vector<Figures> &runs, const char *key) {
     std::vector<double> values;
     for (const Figures &run : runs)
         values.push_back(run.at(QString::fromLatin1(key)));
-    return median(values);
+    return BenchStats::median(values);
 }
 
 void printRow(const char *label, const std::vector<Figures> &history, const std::vector<Figures> &bare,

@@ -11,6 +11,8 @@
 //
 //   bench-orders [--runs N] [--devserver PATH]
 
+#include "BenchStats.h"
+#include "PaintClock.h"
 #include "common/Detached.h"
 #include "harness/AwaitTask.h"
 #include "harness/DevServerProcess.h"
@@ -59,12 +61,6 @@ constexpr int waitMs = 15000;
     std::exit(1);
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
 // VmRSS from /proc/self/status, in MiB.
 double rssMiB() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -95,39 +91,14 @@ QJsonObject post(const QUrl &url, const QJsonObject &body) {
     return answer;
 }
 
-// Milliseconds from start() until the widget's next paint.
-class PaintClock final : public QObject {
-public:
-    explicit PaintClock(QWidget &widget)
-        : m_widget(widget) {
-        widget.installEventFilter(this);
-    }
-
-    double measure(const std::function<void()> &action) {
-        m_painted = false;
-        QElapsedTimer timer;
-        timer.start();
+// Milliseconds from an action until the list's next paint: the action asks
+// for one, so a change that shows nothing new is timed too.
+double timePaint(PaintClock &clock, QWidget &widget, const std::function<void()> &action) {
+    return clock.measure([&] {
         action();
-        m_widget.update();
-        while (!m_painted) {
-            if (timer.elapsed() > waitMs)
-                fail(QStringLiteral("no paint within %1 ms").arg(waitMs));
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return double(timer.nsecsElapsed()) / 1e6;
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == &m_widget && event->type() == QEvent::Paint)
-            m_painted = true;
-        return false;
-    }
-
-private:
-    QWidget &m_widget;
-    bool m_painted = false;
-};
+        widget.update();
+    });
+}
 
 struct Figures {
     std::vector<double> firstPaint;
@@ -161,9 +132,9 @@ int main(int argc, char **argv) {
         QListView list;
         list.resize(1280, 800);
         list.show();
-        PaintClock clock(*list.viewport());
+        PaintClock clock(*list.viewport(), waitMs, [](const QString &why) { fail(why); });
         QStringListModel model;
-        const double ms = clock.measure([&] {
+        const double ms = timePaint(clock, *list.viewport(), [&] {
             model.setStringList(rows);
             list.setModel(&model);
         });
@@ -207,16 +178,17 @@ int main(int argc, char **argv) {
         ui::OrdersView view(store, state, language);
         view.resize(1280, 800);
         view.show();
-        PaintClock clock(*view.list().viewport());
-        const double load = clock.measure([&] {
+        QWidget &viewport = *view.list().viewport();
+        PaintClock clock(viewport, waitMs, [](const QString &why) { fail(why); });
+        const double load = timePaint(clock, viewport, [&] {
             test::awaitTask(store.loadAll());
             if (view.model().rowCount() != orderCount)
                 fail(QStringLiteral("%1 orders shown, not %2").arg(view.model().rowCount()).arg(orderCount));
         });
-        const double search = clock.measure([&] { state.setSearch(QStringLiteral("2")); });
+        const double search = timePaint(clock, viewport, [&] { state.setSearch(QStringLiteral("2")); });
         state.setSearch({});
         const QString id = store.orders().at(orderCount / 2).id;
-        const double event = clock.measure([&] {
+        const double event = timePaint(clock, viewport, [&] {
             test::awaitTask(store.applyOrderEvent({{QStringLiteral("type"), QStringLiteral("order.updated")},
                                                    {QStringLiteral("serviceOrderId"), id}}));
         });
@@ -231,10 +203,12 @@ int main(int argc, char **argv) {
     std::printf("orders benchmark (%d orders, %d runs, median; platform %s)\n", orderCount, runs,
                 qPrintable(QGuiApplication::platformName()));
     std::printf("                    first paint (ms)   search (ms)   event (ms)   memory (MiB)\n");
-    std::printf("orders view         %16.1f   %11.1f   %10.1f   %12.1f\n", median(orders.firstPaint),
-                median(orders.search), median(orders.event), orders.memoryMiB);
-    std::printf("bare QListView      %16.1f   %11s   %10s   %12.1f\n", median(floor.firstPaint), "-", "-",
-                floor.memoryMiB);
-    std::printf("ratio               %15.2fx\n", median(orders.firstPaint) / median(floor.firstPaint));
+    std::printf("orders view         %16.1f   %11.1f   %10.1f   %12.1f\n",
+                BenchStats::median(orders.firstPaint), BenchStats::median(orders.search),
+                BenchStats::median(orders.event), orders.memoryMiB);
+    std::printf("bare QListView      %16.1f   %11s   %10s   %12.1f\n", BenchStats::median(floor.firstPaint),
+                "-", "-", floor.memoryMiB);
+    std::printf("ratio               %15.2fx\n",
+                BenchStats::median(orders.firstPaint) / BenchStats::median(floor.firstPaint));
     return 0;
 }
