@@ -15,6 +15,9 @@ struct ClientConfig {
     // The loopback origin taken when coreApiBase is empty.
     QString developmentCoreApiBase;
     QUrl stagingCoreApiOrigin;
+    // The website: its store's product pages are the only links the price
+    // list opens.
+    QUrl websiteOrigin;
     // The voice web host, which also serves the caption socket.
     QUrl voiceOrigin;
     // The audio kit's service hosts: "host", "host:port" or "*.domain" (every
