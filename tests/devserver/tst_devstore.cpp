@@ -13,7 +13,7 @@ using HttpAnswer = DevServerHarness::Answer;
 
 namespace {
 
-const QList<int> fixtureIds{1201, 1202, 1203, 1204, 1205};
+const QList<int> fixtureIds{1201, 1202, 1203, 1204, 1205, 1206};
 const QString english = QStringLiteral("Squad Raid Carry — Delta Frontier (PC)");
 
 QList<int> idsOf(const QJsonArray &products) {
@@ -94,14 +94,15 @@ void TstDevStore::pagesAndHeaders_data() {
 
     const QByteArray fixture = "{}";
     QTest::newRow("fixture, default page size")
-        << fixture << "" << 5 << fixtureIds << QByteArray("5") << QByteArray("1");
+        << fixture << "" << 6 << fixtureIds << QByteArray("6") << QByteArray("1");
     QTest::newRow("fixture, the client's query")
-        << fixture << "?per_page=100&page=1&lang=en" << 5 << fixtureIds << QByteArray("5") << QByteArray("1");
+        << fixture << "?per_page=100&page=1&lang=en" << 6 << fixtureIds << QByteArray("6") << QByteArray("1");
     QTest::newRow("two per page, middle page")
-        << fixture << "?per_page=2&page=2" << 2 << QList<int>{1203, 1204} << QByteArray("5")
+        << fixture << "?per_page=2&page=2" << 2 << QList<int>{1203, 1204} << QByteArray("6")
         << QByteArray("3");
-    QTest::newRow("two per page, short last page")
-        << fixture << "?per_page=2&page=3" << 1 << QList<int>{1205} << QByteArray("5") << QByteArray("3");
+    QTest::newRow("four per page, short last page")
+        << fixture << "?per_page=4&page=2" << 2 << QList<int>{1205, 1206} << QByteArray("6")
+        << QByteArray("2");
     QTest::newRow("inflated to 1000, tenth page starts at product 901")
         << QByteArray(R"({"products": 1000})") << "?per_page=100&page=10&lang=ko" << 100
         << QList<int>{100000 + 900} << QByteArray("1000") << QByteArray("10");
@@ -148,7 +149,7 @@ void TstDevStore::pagesJoinWithoutGapsOrRepeats() {
         for (const QJsonValue &product : answer.array())
             slugs.insert(product[QLatin1String("slug")].toString());
     }
-    QCOMPARE(ids.mid(0, 5), fixtureIds);
+    QCOMPARE(ids.mid(0, fixtureIds.size()), fixtureIds);
     QCOMPARE(QSet<int>(ids.cbegin(), ids.cend()).size(), 250);
     QCOMPARE(slugs.size(), 250);
 }
@@ -361,7 +362,7 @@ void TstDevStore::resetRestoresHealthyFixtureStore() {
     const HttpAnswer page = listing(QStringLiteral("?per_page=100"));
     QCOMPARE(page.status, 200);
     QCOMPARE(idsOf(page.array()), fixtureIds);
-    QCOMPARE(page.header("x-wp-total"), QByteArray("5"));
+    QCOMPARE(page.header("x-wp-total"), QByteArray("6"));
 }
 
 // --- Website pages ---------------------------------------------------------------
