@@ -5,6 +5,7 @@
 #include "OrderGenerator.h"
 #include "RealtimeHub.h"
 #include "UpdateRelease.h"
+#include "common/SafeInteger.h"
 
 #include <QHttpServer>
 #include <QJsonArray>
@@ -30,12 +31,14 @@ QJsonObject voiceJson(const VoiceSettings &voice) {
 
 const QString storeFailureKey = QStringLiteral("failure");
 const QString storeProductsKey = QStringLiteral("products");
+const QString storeDelayKey = QStringLiteral("delayMs");
 
 QJsonObject storeJson(const StoreSettings &store) {
     return {
         {storeFailureKey,
          store.failure ? QJsonValue(StoreSettings::failureName(*store.failure)) : QJsonValue()},
         {storeProductsKey, store.productCount ? QJsonValue(*store.productCount) : QJsonValue()},
+        {storeDelayKey, store.delayMs},
     };
 }
 
@@ -94,9 +97,10 @@ std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
          "\"coordinatorConfigured\": bool?}.",
          &DevControlRoutes::setVoice},
         {Method::Post, "/dev/store",
-         "Make the website store's product listing fail or change its size. Body: {\"failure\": "
-         "\"status500\"|\"notJson\"|\"object\"|\"redirect\"|null?, \"products\": 0-10000|null?}; "
-         "null serves the fixture again.",
+         "Make the website store's product listing fail, change its size or answer slowly. Body: "
+         "{\"failure\": \"status500\"|\"notJson\"|\"object\"|\"redirect\"|null?, \"products\": "
+         "0-10000|null?, \"delayMs\": 0-60000?}; null serves the fixture again. The core API's "
+         "/api/v1/catalog has the same size and delay; the failure is the listing's alone.",
          &DevControlRoutes::setStore},
         {Method::Post, "/dev/auth",
          "Change the sign-in service. Body: {\"accessExpiresInSeconds\": 1-86400?, \"refreshUnavailable\": "
@@ -289,6 +293,12 @@ QHttpServerResponse DevControlRoutes::setStore(const QHttpServerRequest &request
                     QStringLiteral("\"products\" must be null or a whole number from 0 to %1")
                         .arg(StoreSettings::maxProducts));
             store.productCount = value.isNull() ? std::nullopt : std::optional(int(count));
+        } else if (it.key() == storeDelayKey) {
+            const std::optional<int> delayMs = SafeInteger::between(value, 0, StoreSettings::maxDelayMs);
+            if (!delayMs)
+                return invalidRequest(QStringLiteral("\"delayMs\" must be a whole number from 0 to %1")
+                                          .arg(StoreSettings::maxDelayMs));
+            store.delayMs = *delayMs;
         } else {
             return invalidRequest(QStringLiteral("unknown field \"%1\"").arg(it.key()));
         }

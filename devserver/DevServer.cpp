@@ -2,6 +2,7 @@
 
 #include "AccountRoutes.h"
 #include "AuthRoutes.h"
+#include "CatalogRoutes.h"
 #include "CompletionRoutes.h"
 #include "DemoData.h"
 #include "DesktopAuthPage.h"
@@ -20,6 +21,7 @@
 #include "UpdateRelease.h"
 #include "UpdateRoutes.h"
 #include "WebsitePageRoutes.h"
+#include "common/Clock.h"
 
 #include <QHostAddress>
 #include <QHttpServerResponder>
@@ -35,6 +37,8 @@ DevServer::DevServer(DemoData &data)
     const LoopbackHostGuard local([this] { return baseUrl(); });
     m_groups.push_back(std::make_unique<DevControlRoutes>(data, *m_realtime, *m_updates, *m_faults, local));
     m_groups.push_back(std::make_unique<StoreRoutes>(data, [this] { return baseUrl(); }));
+    m_groups.push_back(std::make_unique<CatalogRoutes>(
+        data, [this] { return baseUrl(); }, SystemClock::instance()));
     m_groups.push_back(std::make_unique<WebsitePageRoutes>());
     m_groups.push_back(
         std::make_unique<AuthRoutes>(data.auth(), data.authCalls(), [this] { return baseUrl(); }));

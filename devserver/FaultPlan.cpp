@@ -1,10 +1,9 @@
 #include "FaultPlan.h"
 
+#include "EventLoopWait.h"
 #include "common/SafeInteger.h"
 
-#include <QEventLoop>
 #include <QMetaEnum>
-#include <QTimer>
 
 namespace quolm::devserver {
 
@@ -123,12 +122,6 @@ QJsonArray FaultPlan::list() const {
     return faults;
 }
 
-void FaultPlan::waitInEventLoop(int delayMs) {
-    QEventLoop loop;
-    QTimer::singleShot(delayMs, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 std::optional<QHttpServerResponse> FaultPlan::intercept(const QHttpServerRequest &request) {
     const QString path = request.url().path();
     if (m_faults.isEmpty() || isDevControl(path))
@@ -148,8 +141,7 @@ std::optional<QHttpServerResponse> FaultPlan::intercept(const QHttpServerRequest
     else if (fault.remaining > 1)
         --it->remaining;
 
-    if (fault.delayMs > 0)
-        waitInEventLoop(fault.delayMs);
+    EventLoopWait::wait(fault.delayMs);
     const auto status = QHttpServerResponse::StatusCode(fault.status);
     if (fault.notJson) {
         return QHttpServerResponse(

@@ -48,8 +48,6 @@ public:
     std::optional<QHttpServerResponse> intercept(const QHttpServerRequest &request);
 
 private:
-    static void waitInEventLoop(int delayMs);
-
     QList<Fault> m_faults;
 };
 

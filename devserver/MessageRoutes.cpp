@@ -2,14 +2,13 @@
 
 #include "AuthState.h"
 #include "BearerAuth.h"
+#include "EventLoopWait.h"
 #include "MessageBook.h"
 #include "OrderAccess.h"
 #include "OrderBook.h"
 #include "Translator.h"
 
-#include <QEventLoop>
 #include <QHttpServer>
-#include <QTimer>
 #include <QUrlQuery>
 
 #include <array>
@@ -168,11 +167,7 @@ QHttpServerResponse MessageRoutes::translate(const QHttpServerRequest &request) 
     // test switches to while it waits. The wait is a local event loop, as a
     // planned fault's, so other requests are served meanwhile.
     const Translator::Mode mode = m_translator.mode;
-    if (m_translator.delayMs > 0) {
-        QEventLoop loop;
-        QTimer::singleShot(m_translator.delayMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    EventLoopWait::wait(m_translator.delayMs);
     const std::optional<Translator::Translation> translation =
         Translator::translate(mode, text.toString(), language);
     if (!translation)

@@ -1,6 +1,7 @@
 #include "StoreRoutes.h"
 
 #include "DemoData.h"
+#include "EventLoopWait.h"
 
 #include <QHttpServer>
 #include <QUrlQuery>
@@ -67,6 +68,15 @@ void StoreRoutes::registerRoutes(QHttpServer &server) {
 }
 
 QHttpServerResponse StoreRoutes::listProducts(const QHttpServerRequest &request) const {
+    // Built before the wait: a /dev/store change meanwhile is for the next
+    // request, as it would be on a store already busy sending this one.
+    const int delayMs = m_data.store().delayMs;
+    QHttpServerResponse response = page(request);
+    EventLoopWait::wait(delayMs);
+    return response;
+}
+
+QHttpServerResponse StoreRoutes::page(const QHttpServerRequest &request) const {
     if (m_data.store().failure)
         return failedListing(request);
     if (!m_catalog)

@@ -16,8 +16,8 @@ class DemoData;
 // /wp-json/wc/store/v1/products, answering like the WooCommerce Store API:
 // `page` and `per_page` (default 10, at most 100), `lang` for the copy, and
 // the "X-WP-Total" and "X-WP-TotalPages" headers. The products come from the
-// store fixture compiled into the server; /dev/store makes the listing fail
-// or stretches it to any size.
+// store fixture compiled into the server; /dev/store makes the listing fail,
+// stretches it to any size or holds every page for a while.
 class StoreRoutes final : public RouteGroup {
 public:
     static constexpr int defaultPerPage = 10;
@@ -31,7 +31,9 @@ public:
     void registerRoutes(QHttpServer &server) override;
 
 private:
+    // The page as the request finds the store, sent after the store's delay.
     QHttpServerResponse listProducts(const QHttpServerRequest &request) const;
+    QHttpServerResponse page(const QHttpServerRequest &request) const;
     QHttpServerResponse failedListing(const QHttpServerRequest &request) const;
 
     const DemoData &m_data;

@@ -338,9 +338,16 @@ void TstDevStore::storeControlRejectsBadBody_data() {
     QTest::newRow("fractional count") << QByteArray(R"({"products": 2.5})");
     QTest::newRow("count as string") << QByteArray(R"({"products": "10"})");
     QTest::newRow("unknown field") << QByteArray(R"({"product": 10})");
+    QTest::newRow("negative delay") << QByteArray(R"({"delayMs": -1})");
+    QTest::newRow("delay too long") << QByteArray(R"({"delayMs": 60001})");
+    QTest::newRow("fractional delay") << QByteArray(R"({"delayMs": 2.5})");
+    QTest::newRow("delay as string") << QByteArray(R"({"delayMs": "100"})");
+    QTest::newRow("delay null") << QByteArray(R"({"delayMs": null})");
     // A valid field next to an invalid one must not be applied either.
     QTest::newRow("valid failure, bad count") << QByteArray(R"({"failure": "status500", "products": -1})");
     QTest::newRow("valid count, bad failure") << QByteArray(R"({"products": 20, "failure": "broken"})");
+    // A delay applied anyway would hold the listing below past the wait.
+    QTest::newRow("valid delay, bad count") << QByteArray(R"({"delayMs": 60000, "products": -1})");
 }
 
 void TstDevStore::storeControlRejectsBadBody() {
@@ -356,10 +363,12 @@ void TstDevStore::storeControlRejectsBadBody() {
 }
 
 void TstDevStore::resetRestoresHealthyFixtureStore() {
-    QVERIFY(setStore(R"({"failure": "status500", "products": 700})"));
+    QVERIFY(setStore(R"({"failure": "status500", "products": 700, "delayMs": 60000})"));
     QCOMPARE(m_harness.send("POST", QStringLiteral("/dev/reset")).status, 200);
 
+    // A delay left behind would hold this page past the harness's wait.
     const HttpAnswer page = listing(QStringLiteral("?per_page=100"));
+    QVERIFY(page.finished);
     QCOMPARE(page.status, 200);
     QCOMPARE(idsOf(page.array()), fixtureIds);
     QCOMPARE(page.header("x-wp-total"), QByteArray("6"));
