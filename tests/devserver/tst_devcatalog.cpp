@@ -479,9 +479,9 @@ void TstDevCatalog::storeDelayHoldsTheAnswer_data() {
 
 void TstDevCatalog::storeDelayHoldsTheAnswer() {
     QFETCH(QString, path);
-    constexpr int delayMs = 300;
+    constexpr int delayMs = 400;
 
-    const HttpAnswer set = m_harness.send("POST", QStringLiteral("/dev/store"), R"({"delayMs": 300})");
+    const HttpAnswer set = m_harness.send("POST", QStringLiteral("/dev/store"), R"({"delayMs": 400})");
     QCOMPARE(set.status, 200);
     QCOMPARE(
         set.json()["store"].toObject(),
@@ -521,10 +521,12 @@ void TstDevCatalog::storeDelayHoldsTheAnswer() {
                       QStringLiteral("store"));
     });
     poll.start(5);
-    QVERIFY(QTest::qWaitFor([&] { return finished.size() == 3; }, DevServerHarness::waitMs));
+    QVERIFY(
+        QTest::qWaitFor([&] { return finished.contains(QStringLiteral("held")); }, DevServerHarness::waitMs));
 
     // The others were sent while the answer was held and were answered first.
     QVERIFY(health && shrink);
+    QCOMPARE(finished.size(), 3);
     QCOMPARE(finished.last(), QStringLiteral("held"));
     QVERIFY(clock.elapsed() >= delayMs);
     QCOMPARE(health->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);

@@ -13,6 +13,9 @@ using HttpAnswer = DevServerHarness::Answer;
 
 namespace {
 
+// What /dev/store answers for a healthy, prompt store serving the fixture.
+const QJsonObject defaultStore{{"failure", QJsonValue::Null}, {"products", QJsonValue::Null}, {"delayMs", 0}};
+
 const QList<int> fixtureIds{1201, 1202, 1203, 1204, 1205, 1206};
 const QString english = QStringLiteral("Squad Raid Carry — Delta Frontier (PC)");
 
@@ -68,6 +71,9 @@ private:
     }
     bool setStore(const QByteArray &body) {
         return m_harness.send("POST", QStringLiteral("/dev/store"), body).status == 200;
+    }
+    QJsonObject storeSettings() {
+        return m_harness.send("POST", QStringLiteral("/dev/store"), "{}").json()["store"].toObject();
     }
 
     DevServerHarness m_harness;
@@ -346,7 +352,6 @@ void TstDevStore::storeControlRejectsBadBody_data() {
     // A valid field next to an invalid one must not be applied either.
     QTest::newRow("valid failure, bad count") << QByteArray(R"({"failure": "status500", "products": -1})");
     QTest::newRow("valid count, bad failure") << QByteArray(R"({"products": 20, "failure": "broken"})");
-    // A delay applied anyway would hold the listing below past the wait.
     QTest::newRow("valid delay, bad count") << QByteArray(R"({"delayMs": 60000, "products": -1})");
 }
 
@@ -357,6 +362,8 @@ void TstDevStore::storeControlRejectsBadBody() {
     QCOMPARE(answer.status, 400);
     QCOMPARE(answer.document()["error"].toString(), QStringLiteral("INVALID_REQUEST"));
 
+    // An empty body changes nothing and answers the settings as they are.
+    QCOMPARE(storeSettings(), defaultStore);
     const HttpAnswer page = listing(QStringLiteral("?per_page=100"));
     QCOMPARE(page.status, 200);
     QCOMPARE(idsOf(page.array()), fixtureIds);
@@ -366,9 +373,8 @@ void TstDevStore::resetRestoresHealthyFixtureStore() {
     QVERIFY(setStore(R"({"failure": "status500", "products": 700, "delayMs": 60000})"));
     QCOMPARE(m_harness.send("POST", QStringLiteral("/dev/reset")).status, 200);
 
-    // A delay left behind would hold this page past the harness's wait.
+    QCOMPARE(storeSettings(), defaultStore);
     const HttpAnswer page = listing(QStringLiteral("?per_page=100"));
-    QVERIFY(page.finished);
     QCOMPARE(page.status, 200);
     QCOMPARE(idsOf(page.array()), fixtureIds);
     QCOMPARE(page.header("x-wp-total"), QByteArray("6"));
