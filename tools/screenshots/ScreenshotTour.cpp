@@ -279,13 +279,13 @@ bool ScreenshotTour::shootAccount(app::MainUi &window) {
             return (dialog = window.findChild<ui::PasswordConfirmDialog *>()) && dialog->isVisible();
         }))
         return false;
-    // The dialog is a window of its own: it is painted over the main window
-    // where it stands.
+    // The dialog is a see-through window of its own over the main window:
+    // its backdrop and panel are painted over the window's picture, as a
+    // compositing window manager would show them.
     waitFor([] { return false; }, 150);
     QPixmap picture = window.grab();
     {
         QPainter painter(&picture);
-        painter.fillRect(picture.rect(), QColor(0, 0, 0, 140));
         painter.drawPixmap(window.mapFromGlobal(dialog->mapToGlobal(QPoint(0, 0))), dialog->grab());
     }
     if (!picture.save(m_folder.filePath(QStringLiteral("profile-password.png"))))

@@ -67,17 +67,13 @@ QString textLanguage(const QString &code) {
 
 PasswordConfirmDialog::PasswordConfirmDialog(const QString &languageCode, QWidget *parent)
     : ModalDialog(parent)
-    , m_title(TextLabel::make("passwordConfirmTitle", "title", this))
     , m_prompt(TextLabel::make("passwordConfirmPrompt", nullptr, this))
     , m_password(new QLineEdit(this))
     , m_cancel(new QPushButton(this))
     , m_submit(new QPushButton(this)) {
     setObjectName(QStringLiteral("passwordConfirmDialog"));
     const QString language = textLanguage(languageCode);
-    const QString title = texts.text(language, Entry::Title);
-    setWindowTitle(title);
-    setAccessibleName(title);
-    m_title->setText(title);
+    setTitle(texts.text(language, Entry::Title));
 
     m_prompt->setText(texts.text(language, Entry::Prompt));
     m_prompt->setBuddy(m_password);
@@ -104,7 +100,6 @@ PasswordConfirmDialog::PasswordConfirmDialog(const QString &languageCode, QWidge
     buttons->addStretch();
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_submit);
-    body()->addWidget(m_title);
     body()->addWidget(m_prompt);
     body()->addWidget(m_password);
     body()->addLayout(buttons);

@@ -38,7 +38,6 @@ public:
 private:
     void submit();
 
-    QLabel *m_title;
     QLabel *m_prompt;
     QLineEdit *m_password;
     QPushButton *m_cancel;

@@ -32,29 +32,9 @@ DatePatterns datePatterns(const QString &language) {
     return {QStringLiteral("MMM d, yyyy"), QStringLiteral("MMM d")};
 }
 
-// ISO 4217 currencies without minor units; every other code shows two.
-bool hasNoMinorUnit(const QString &code) {
-    static const QSet<QString> codes{QStringLiteral("BIF"), QStringLiteral("CLP"), QStringLiteral("DJF"),
-                                     QStringLiteral("GNF"), QStringLiteral("ISK"), QStringLiteral("JPY"),
-                                     QStringLiteral("KMF"), QStringLiteral("KRW"), QStringLiteral("PYG"),
-                                     QStringLiteral("RWF"), QStringLiteral("UGX"), QStringLiteral("UYI"),
-                                     QStringLiteral("VND"), QStringLiteral("VUV"), QStringLiteral("XAF"),
-                                     QStringLiteral("XOF"), QStringLiteral("XPF")};
-    return codes.contains(code);
-}
-
 bool isCurrencyCode(const QString &code) {
     static const QRegularExpression threeLetters(QStringLiteral("^[A-Za-z]{3}$"));
     return threeLetters.match(code).hasMatch();
-}
-
-int fractionDigits(double rounded, bool noMinorUnit) {
-    if (!noMinorUnit)
-        return 2;
-    const double cents = std::round(std::abs(rounded) * 100);
-    if (std::fmod(cents, 100) == 0)
-        return 0;
-    return std::fmod(cents, 10) == 0 ? 1 : 2;
 }
 
 } // namespace
@@ -94,17 +74,38 @@ QString LocaleFormat::recentTime(const QDateTime &moment, const Clock &clock) co
     return m_locale.toString(local.date(), datePatterns(m_language).monthDay);
 }
 
+int LocaleFormat::minorDigits(const QString &currencyCode) {
+    // ISO 4217's exceptions; every other currency counts in hundredths.
+    static const QSet<QString> whole{QStringLiteral("BIF"), QStringLiteral("CLP"), QStringLiteral("DJF"),
+                                     QStringLiteral("GNF"), QStringLiteral("ISK"), QStringLiteral("JPY"),
+                                     QStringLiteral("KMF"), QStringLiteral("KRW"), QStringLiteral("PYG"),
+                                     QStringLiteral("RWF"), QStringLiteral("UGX"), QStringLiteral("UYI"),
+                                     QStringLiteral("VND"), QStringLiteral("VUV"), QStringLiteral("XAF"),
+                                     QStringLiteral("XOF"), QStringLiteral("XPF")};
+    static const QSet<QString> thousandths{
+        QStringLiteral("BHD"), QStringLiteral("IQD"), QStringLiteral("JOD"), QStringLiteral("KWD"),
+        QStringLiteral("LYD"), QStringLiteral("OMR"), QStringLiteral("TND")};
+    const QString code = currencyCode.toUpper();
+    if (whole.contains(code))
+        return 0;
+    return thousandths.contains(code) ? 3 : 2;
+}
+
 QString LocaleFormat::money(double amount, const QString &currencyCode) const {
     if (!isCurrencyCode(currencyCode))
         return currencyCode + QLatin1Char(' ') + QString::number(amount, 'f', 2);
     const QString code = currencyCode.toUpper();
-    const double rounded = std::round(amount * 100) / 100;
+    const int digits = minorDigits(code);
+    // Rounded on the scaled amount, half away from zero, so an amount written
+    // with one digit too many (1.2345) rounds the way it reads (1.235), not
+    // the way its nearest binary value would (1.23449…).
+    const double scale = std::pow(10.0, digits);
+    const double rounded = std::round(amount * scale) / scale;
     // The locale places its currency sign; a marker stands in for it so the
     // code can take its place with a non-breaking space towards the number.
     // Negative amounts carry a plain minus sign, never accounting brackets.
     const QChar marker(0xE000);
-    QString text = m_locale.toCurrencyString(std::abs(rounded), QString(marker),
-                                             fractionDigits(rounded, hasNoMinorUnit(code)));
+    QString text = m_locale.toCurrencyString(std::abs(rounded), QString(marker), digits);
     const QString sign = rounded < 0 ? m_locale.negativeSign() : QString();
     const qsizetype at = text.indexOf(marker);
     if (at < 0)

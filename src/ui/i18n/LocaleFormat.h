@@ -24,10 +24,14 @@ public:
     QString dateTime(const QDateTime &moment) const;
     // The time alone for a moment of today, else the short month and day.
     QString recentTime(const QDateTime &moment, const Clock &clock) const;
-    // The amount with its ISO currency code and at most two fraction digits.
-    // A code the formatter cannot take (not three letters) gives the code, a
-    // space and the amount with exactly two decimals.
+    // The amount with its ISO currency code, rounded to and shown with the
+    // currency's own minor digits (JPY none, USD two, KWD three). A code the
+    // formatter cannot take (not three letters) gives the code, a space and
+    // the amount with exactly two decimals.
     QString money(double amount, const QString &currencyCode) const;
+    // ISO 4217's number of minor digits of a currency, in any letter case:
+    // 0, 3, or 2 for every code outside those two short lists.
+    static int minorDigits(const QString &currencyCode);
 
     const QLocale &locale() const { return m_locale; }
 

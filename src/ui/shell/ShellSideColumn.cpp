@@ -5,6 +5,7 @@
 #include "ui/shell/NavigationList.h"
 #include "ui/shell/ShellText.h"
 #include "ui/widgets/Badge.h"
+#include "ui/widgets/BrandMark.h"
 #include "ui/widgets/ButtonText.h"
 #include "ui/widgets/LineIcon.h"
 #include "ui/widgets/Palette.h"
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QShortcut>
-#include <QSvgWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,19 +41,8 @@ ShellSideColumn::ShellSideColumn(CurrentLanguage &language, QWidget *parent)
     setObjectName(QStringLiteral("shellSide"));
     setAttribute(Qt::WA_StyledBackground);
 
-    auto *icon = new QSvgWidget(QStringLiteral(":/quolm/brand/panda.svg"), this);
-    icon->setObjectName(QStringLiteral("brandIcon"));
-    icon->setFixedSize(32, 32);
-    icon->setAccessibleName(QStringLiteral("Quolm"));
-    auto *wordmark = new QSvgWidget(QStringLiteral(":/quolm/brand/wordmark.svg"), this);
-    wordmark->setObjectName(QStringLiteral("brandWordmark"));
-    wordmark->setFixedSize(132, 17);
-    wordmark->setAccessibleName(QStringLiteral("QUOLM RARURI"));
-    auto *brand = new QHBoxLayout;
-    brand->setSpacing(10);
-    brand->addWidget(icon);
-    brand->addWidget(wordmark);
-    brand->addStretch();
+    auto *brand = new BrandMark(this);
+    brand->setObjectName(QStringLiteral("brandMark"));
 
     m_navigationLabel->setObjectName(QStringLiteral("navigationLabel"));
     m_navigationLabel->setProperty("role", QStringLiteral("eyebrow"));
@@ -62,7 +51,7 @@ ShellSideColumn::ShellSideColumn(CurrentLanguage &language, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 20, 16, 16);
     layout->setSpacing(4);
-    layout->addLayout(brand);
+    layout->addWidget(brand);
     layout->addSpacing(24);
     layout->addWidget(m_navigationLabel);
     layout->addSpacing(8);

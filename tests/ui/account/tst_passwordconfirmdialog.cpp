@@ -71,7 +71,8 @@ void TestPasswordConfirmDialog::asksOverItsWindow() {
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QVERIFY(dialog->isModal());
-    QCOMPARE(dialog->width(), ModalDialog::widthFor(300));
+    QCOMPARE(dialog->panel()->width(), ModalDialog::widthFor(300));
+    QCOMPARE(dialog->geometry(), window.geometry());
     QTRY_VERIFY(fieldOf(*dialog)->hasFocus());
     dialog->reject();
     QCOMPARE(test::awaitTask(std::move(asked)), std::optional<QString>());

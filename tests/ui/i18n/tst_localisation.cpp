@@ -424,14 +424,36 @@ void TestLocalisation::money_data() {
                               << "-USD" + nbsp + "5.00";
     QTest::newRow("yen has no minor unit") << "en" << 1200.0 << "JPY"
                                            << "JPY" + nbsp + "1,200";
-    QTest::newRow("yen keeps a given fraction") << "en" << 1200.5 << "JPY"
-                                                << "JPY" + nbsp + "1,200.5";
+    QTest::newRow("yen rounds to whole yen") << "en" << 1200.5 << "JPY"
+                                             << "JPY" + nbsp + "1,201";
+    QTest::newRow("yen") << "en" << 1999.0 << "JPY"
+                         << "JPY" + nbsp + "1,999";
+    QTest::newRow("lower-case yen has no minor unit either") << "en" << 1999.0 << "jpy"
+                                                             << "JPY" + nbsp + "1,999";
+    QTest::newRow("negative yen") << "en" << -1999.4 << "JPY"
+                                  << "-JPY" + nbsp + "1,999";
+    QTest::newRow("franc of Central Africa") << "en" << 25000.0 << "XAF"
+                                             << "XAF" + nbsp + "25,000";
+    QTest::newRow("cents") << "en" << 19.99 << "USD"
+                           << "USD" + nbsp + "19.99";
+    QTest::newRow("a negative that rounds to zero has no sign") << "en" << -0.004 << "USD"
+                                                                << "USD" + nbsp + "0.00";
+    QTest::newRow("dinar rounds half up to three digits") << "en" << 1.2345 << "KWD"
+                                                          << "KWD" + nbsp + "1.235";
+    QTest::newRow("dinar keeps its three digits") << "en" << 1.5 << "KWD"
+                                                  << "KWD" + nbsp + "1.500";
+    QTest::newRow("negative dinar") << "en" << -1.2345 << "BHD"
+                                    << "-BHD" + nbsp + "1.235";
+    QTest::newRow("dinar in russian") << "ru" << 1234.5 << "TND"
+                                      << "1" + nbsp + "234,500" + nbsp + "TND";
     QTest::newRow("russian places the code after") << "ru" << 1234.5 << "USD"
                                                    << "1" + nbsp + "234,50" + nbsp + "USD";
     QTest::newRow("rejected code") << "en" << 1234.5 << "US$"
                                    << "US$ 1234.50";
     QTest::newRow("rejected long code") << "ru" << 7.0 << "EURO"
                                         << "EURO 7.00";
+    QTest::newRow("rejected code keeps two decimals whatever it names") << "en" << 1999.0 << "JP\u00a5"
+                                                                        << "JP\u00a5 1999.00";
 }
 
 void TestLocalisation::money() {
