@@ -21,7 +21,8 @@ std::optional<QJsonValue> CatalogNumber::from(const QJsonValue &value) {
         return value;
     if (!value.isString())
         return std::nullopt;
-    const QStringView number = WebWhiteSpace::trimmed(value.toString());
+    const QString text = value.toString();
+    const QStringView number = WebWhiteSpace::trimmed(text);
     if (!isDecimal(number))
         return std::nullopt;
     bool ok = false;
