@@ -10,13 +10,12 @@
 namespace quolm::ui {
 namespace {
 
-// A query parameter's name as a form decoder reads it: "+" is a space, then
-// the percent escapes.
-QString parameterName(QStringView pair) {
+// A query parameter's name. The names looked for are made of unreserved
+// characters only, whose escapes QUrl has already decoded in the query it
+// gives: "rududi%5Fpreview" reads as "rududi_preview".
+QStringView parameterName(QStringView pair) {
     const qsizetype equals = pair.indexOf(u'=');
-    QByteArray name = (equals < 0 ? pair : pair.first(equals)).toLatin1();
-    name.replace('+', ' ');
-    return QUrl::fromPercentEncoding(name);
+    return equals < 0 ? pair : pair.first(equals);
 }
 
 } // namespace
@@ -41,7 +40,7 @@ QString PermalinkSanitiser::sanitise(const QString &permalink, const QString &la
     bool langSet = false;
     const QString query = url.query(QUrl::FullyEncoded);
     for (const QStringView pair : QStringView(query).split(u'&', Qt::SkipEmptyParts)) {
-        const QString name = parameterName(pair);
+        const QStringView name = parameterName(pair);
         if (name == QLatin1String("rududi_preview") || name == QLatin1String("quolm_ui"))
             continue;
         if (name == QLatin1String("lang")) {

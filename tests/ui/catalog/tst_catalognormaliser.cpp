@@ -142,6 +142,10 @@ void TestCatalogNormaliser::keepsOrDropsProducts_data() {
          usd, 19.99);
     keep("price text whole with a zero fraction", storeProduct({{"prices.price", "+1999.00"}}), 1201, 1999, 2,
          usd, 19.99);
+    keep("price text with a bare point and an exponent", storeProduct({{"prices.price", "1999.E0"}}), 1201,
+         1999, 2, usd, 19.99);
+    keep("price text around a no-break space", storeProduct({{"prices.price", "\u00a01999\u2028"}}), 1201,
+         1999, 2, usd, 19.99);
     keep("free, said so", storeProduct({{"prices.price", "0"}}), 1201, 0, 2, usd, 0);
     keep("largest safe price", storeProduct({{"prices.price", 9007199254740991.0}}), 1201, 9007199254740991,
          2, usd, 90071992547409.91);
@@ -175,6 +179,9 @@ void TestCatalogNormaliser::keepsOrDropsProducts_data() {
     drop("hexadecimal price text", storeProduct({{"prices.price", "0x7CF"}}));
     drop("price text with a unit", storeProduct({{"prices.price", "1999 USD"}}));
     drop("infinite price text", storeProduct({{"prices.price", "Infinity"}}));
+    drop("price text around a next-line character", storeProduct({{"prices.price", "\u00851999"}}));
+    drop("price text with a group separator", storeProduct({{"prices.price", "1,999"}}));
+    drop("price text of a point alone", storeProduct({{"prices.price", "."}}));
     drop("no price at all", storeProduct({{"prices.price", absent}}));
     drop("id 0", storeProduct({{"id", 0}}));
     drop("id -1", storeProduct({{"id", -1}}));
@@ -263,7 +270,7 @@ void TestCatalogNormaliser::sanitisesTheLink_data() {
         << QStringLiteral("zh-TW") << page + QStringLiteral("?quolm_ui=1")
         << page + QStringLiteral("?lang=zh-hant");
     QTest::newRow("encoded names are the same names")
-        << QStringLiteral("ru") << page + QStringLiteral("?rududi%5Fpreview=1&quolm_ui&b=%2F+x")
+        << QStringLiteral("ru") << page + QStringLiteral("?rududi%5Fpreview=1&quolm_ui&b=%2F+x&%6Cang=fr")
         << page + QStringLiteral("?b=%2F+x&lang=ru");
     QTest::newRow("lang replaced in its place, once")
         << QStringLiteral("ja") << page + QStringLiteral("?lang=fr&b=2&lang=de")
