@@ -100,6 +100,8 @@ private Q_SLOTS:
     void sanitisesTheLink();
     void oneBadLinkFailsTheCatalog_data();
     void oneBadLinkFailsTheCatalog();
+    void entryThatIsNoProductFailsTheCatalog_data();
+    void entryThatIsNoProductFailsTheCatalog();
     void readsPurchasable_data();
     void readsPurchasable();
     void convertsTheCopy_data();
@@ -330,6 +332,24 @@ void TestCatalogNormaliser::oneBadLinkFailsTheCatalog() {
                  normalising.of(QJsonObject{{"items", products}}, QStringLiteral("ru"));
              }),
              code);
+}
+
+void TestCatalogNormaliser::entryThatIsNoProductFailsTheCatalog_data() {
+    QTest::addColumn<QJsonValue>("entry");
+    // An entry without fields has an empty link, like a product without one.
+    QTest::newRow("number") << QJsonValue(1201);
+    QTest::newRow("null") << QJsonValue();
+    QTest::newRow("a link alone") << QJsonValue(storeLink);
+    QTest::newRow("list") << QJsonValue(QJsonArray{storeProduct()});
+}
+
+void TestCatalogNormaliser::entryThatIsNoProductFailsTheCatalog() {
+    QFETCH(QJsonValue, entry);
+    Normalising normalising;
+    QCOMPARE(test::failureOf([&] {
+                 normalising.of(QJsonArray{storeProduct(), entry});
+             }),
+             QStringLiteral("INVALID_URL"));
 }
 
 void TestCatalogNormaliser::readsPurchasable_data() {
