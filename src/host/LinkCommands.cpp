@@ -2,6 +2,7 @@
 
 #include "common/Failure.h"
 #include "common/UnbrokenText.h"
+#include "common/WebsiteUrl.h"
 #include "host/CommandBus.h"
 #include "host/HostConfig.h"
 #include "platform/UrlLauncher.h"
@@ -12,20 +13,6 @@
 namespace quolm::host {
 namespace {
 
-int defaultPort(const QString &scheme) {
-    if (scheme == QLatin1String("https"))
-        return 443;
-    if (scheme == QLatin1String("http"))
-        return 80;
-    return -1;
-}
-
-// The port a URL really talks to, so that an explicit default port and no
-// port compare equal.
-int effectivePort(const QUrl &url) {
-    return url.port(defaultPort(url.scheme()));
-}
-
 // "https://" + host as the configured origin spells it: scheme, host and a
 // port only when it is not the scheme's default. A production origin gives
 // exactly "https://host"; the loopback development origin keeps its port.
@@ -33,7 +20,7 @@ QString originPrefix(const QUrl &origin) {
     QUrl bare;
     bare.setScheme(origin.scheme());
     bare.setHost(origin.host());
-    if (effectivePort(origin) != defaultPort(origin.scheme()))
+    if (WebsiteUrl::effectivePort(origin) != WebsiteUrl::defaultPort(origin.scheme()))
         bare.setPort(origin.port());
     return bare.toString(QUrl::FullyEncoded);
 }
@@ -59,26 +46,6 @@ QString encodedPageUrl(const QString &text, const QStringList &prefixes) {
         return {};
     const QString encoded = url.toString(QUrl::FullyEncoded);
     return startsWithAny(encoded, prefixes) ? encoded : QString();
-}
-
-// Answers the website URL in its normalised form, or an empty string when
-// the text is not a plain URL on the website's own origin (no sub-domain, no
-// user information, no other port).
-QString normalisedBrandUrl(const QString &text, const QUrl &website) {
-    QUrl url(text, QUrl::TolerantMode);
-    if (!url.isValid() || url.isRelative())
-        return {};
-    if (url.scheme() != website.scheme() || url.host() != website.host() || !url.userName().isEmpty() ||
-        !url.password().isEmpty() || effectivePort(url) != effectivePort(website))
-        return {};
-    // An empty "user:password@" is dropped, like the default port.
-    url.setUserInfo(QString());
-    if (url.port() == defaultPort(url.scheme()))
-        url.setPort(-1);
-    if (url.path().isEmpty())
-        url.setPath(QStringLiteral("/"));
-    // Fully encoded: the browser parses exactly the URL that was checked.
-    return url.toString(QUrl::FullyEncoded);
 }
 
 void openInDefaultBrowser(platform::UrlLauncher *urls, const QString &url) {
@@ -132,11 +99,11 @@ void registerLinkCommands(CommandBus &bus, const HostConfig &config, platform::U
         QStringLiteral("open_brand_url"),
         {{urlArgument, JsonKind::String}},
         CallerRule::mainWindowOnly(),
-        [websiteOrigin = config.websiteOrigin, urls](CommandCall call) -> QCoro::Task<QJsonValue> {
-            const QString url = normalisedBrandUrl(call.string(urlArgument), websiteOrigin);
-            if (url.isEmpty())
+        [website = WebsiteUrl(config.websiteOrigin), urls](CommandCall call) -> QCoro::Task<QJsonValue> {
+            const std::optional<QString> url = website.normalised(call.string(urlArgument));
+            if (!url)
                 throw Failure(QStringLiteral("INVALID_BRAND_URL"));
-            openInDefaultBrowser(urls, url);
+            openInDefaultBrowser(urls, *url);
             co_return QJsonValue::Null;
         },
     });
