@@ -5,6 +5,11 @@
 #include "ui/account/AccountActions.h"
 #include "ui/account/AccountStore.h"
 #include "ui/account/AccountView.h"
+#include "ui/catalog/BrandPage.h"
+#include "ui/catalog/CatalogLoader.h"
+#include "ui/catalog/HomeInputs.h"
+#include "ui/catalog/HomeView.h"
+#include "ui/catalog/PriceListView.h"
 #include "ui/chat/ConversationFollower.h"
 #include "ui/chat/ConversationPanel.h"
 #include "ui/chat/ConversationStore.h"
@@ -21,6 +26,7 @@
 #include "ui/orders/IssueReport.h"
 #include "ui/orders/OrderDetailView.h"
 #include "ui/orders/OrderJson.h"
+#include "ui/orders/OrderRules.h"
 #include "ui/orders/OrderStore.h"
 #include "ui/orders/OrdersView.h"
 #include "ui/orders/OrdersViewState.h"
@@ -104,6 +110,9 @@ MainUi::MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup set
     , m_accountDrafts(std::make_unique<ui::AccountDrafts>(*m_drafts, *m_sendLock))
     , m_conversations(std::make_unique<ui::ConversationStore>(*m_api, *m_orders, *m_drafts, *m_sendLock))
     , m_follower(std::make_unique<ui::ConversationFollower>(*m_conversations, *m_orders))
+    , m_catalog(std::make_unique<ui::CatalogLoader>(bridge, *m_api,
+                                                    ui::CatalogNormaliser(setup.config.websiteOrigin, clock)))
+    , m_brandPage(std::make_unique<ui::BrandPage>(bridge, setup.config.websiteOrigin))
     , m_alert([this](const QString &text) { QMessageBox::warning(this, windowTitle(), text); })
     // Inside the Host the settings view drives the Host's updater.
     , m_hostUpdater(!setup.updater && bridge.insideHost() ? std::make_unique<ui::HostUpdater>(bridge)
@@ -155,6 +164,8 @@ void MainUi::installViews(ui::HostBridge &bridge, Updater *updater) {
                 [this] { m_shell->switchView(ui::ShellView::Voice); });
         return view;
     });
+    m_shell->setViewFactory(ui::ShellView::Home, [this]() -> QWidget * { return makeHomeView(); });
+    m_shell->setViewFactory(ui::ShellView::Prices, [this]() -> QWidget * { return makePriceListView(); });
     m_shell->setViewFactory(ui::ShellView::Orders, [this]() -> QWidget * { return makeOrdersView(); });
     m_shell->setViewFactory(ui::ShellView::Messages, [this]() -> QWidget * { return makeMessagesView(); });
     m_shell->setViewFactory(ui::ShellView::Profile, [this]() -> QWidget * {
@@ -204,6 +215,52 @@ QWidget *MainUi::makeOrdersView() {
             [this](const ui::ClientOrder &order) { openVoiceInBrowser(order.id); });
     connect(&detail, &ui::OrderDetailView::issueSendRequested, this,
             [this] { runDetached(m_issueReport->send(m_orders->selectedOrder())); });
+    return view;
+}
+
+ui::HomeInputs MainUi::homeInputs() const {
+    ui::HomeInputs inputs;
+    inputs.currentOrder = ui::OrderRules::primaryActiveOrder(m_orders->orders());
+    if (inputs.currentOrder)
+        inputs.statusLabel = ui::OrderRules::orderStatusText(*inputs.currentOrder, m_language->translator());
+    // The pre-sales chat has no unread messages to add yet.
+    inputs.unread = m_conversations->unread().totalUnread;
+    // Desktop voice joins with the voice rooms; until then it is neither
+    // ready nor connected.
+    return inputs;
+}
+
+QWidget *MainUi::makeHomeView() {
+    auto *view = new ui::HomeView(*m_language);
+    const auto feed = [this, view] { view->setInputs(homeInputs()); };
+    feed();
+    connect(m_orders.get(), &ui::OrderStore::changed, view, feed);
+    connect(m_conversations.get(), &ui::ConversationStore::unreadChanged, view, feed);
+    connect(m_language.get(), &ui::CurrentLanguage::changed, view, feed);
+    connect(view, &ui::HomeView::priceListRequested, m_shell.get(), &ui::AppShell::showPriceList);
+    connect(view, &ui::HomeView::supportRequested, this,
+            [this] { m_shell->switchView(ui::ShellView::Support); });
+    connect(view, &ui::HomeView::ordersRequested, this, [this] {
+        m_orders->selectOrder({});
+        m_shell->switchView(ui::ShellView::Orders);
+    });
+    connect(view, &ui::HomeView::orderRequested, this, [this](const QString &orderId) {
+        m_orders->selectOrder(orderId);
+        m_shell->switchView(ui::ShellView::Orders);
+    });
+    connect(view, &ui::HomeView::conversationRequested, this,
+            [this](const QString &orderId) { openConversation(orderId, QStringLiteral("support")); });
+    return view;
+}
+
+QWidget *MainUi::makePriceListView() {
+    auto *view = new ui::PriceListView(
+        [loader = m_catalog.get()](QString languageCode) { return loader->load(std::move(languageCode)); },
+        [page = m_brandPage.get()](QString url) { return page->openBrandPage(std::move(url)); }, *m_language,
+        m_shell->priceCategory());
+    connect(m_shell.get(), &ui::AppShell::priceCategoryRequested, view, &ui::PriceListView::showCategory);
+    connect(&m_shell->windowActivity(), &ui::WindowActivity::attentionGained, view,
+            &ui::PriceListView::attentionGained);
     return view;
 }
 

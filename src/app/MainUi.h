@@ -21,7 +21,9 @@ class AccountActions;
 class AccountDrafts;
 class AccountStore;
 class AppShell;
+class BrandPage;
 class BusyState;
+class CatalogLoader;
 class ConversationFollower;
 class ConversationPanel;
 class ConversationStore;
@@ -29,6 +31,7 @@ class CoreApi;
 class CurrentLanguage;
 class DeviceSettings;
 class DraftStore;
+struct HomeInputs;
 class HostBridge;
 class OrderStore;
 class OrdersViewState;
@@ -115,6 +118,10 @@ private:
     void setServiceBusy();
     bool confirmSignOut();
     QWidget *makeOrdersView();
+    QWidget *makeHomeView();
+    QWidget *makePriceListView();
+    // What the home view shows now.
+    ui::HomeInputs homeInputs() const;
     // The detail's channel buttons: the other channel of the same order.
     void switchChatChannel(const QString &channel);
     void openVoiceInBrowser(const QString &orderId);
@@ -145,6 +152,8 @@ private:
     std::unique_ptr<ui::AccountDrafts> m_accountDrafts;
     std::unique_ptr<ui::ConversationStore> m_conversations;
     std::unique_ptr<ui::ConversationFollower> m_follower;
+    std::unique_ptr<ui::CatalogLoader> m_catalog;
+    std::unique_ptr<ui::BrandPage> m_brandPage;
     // The panel of the view shown now, if it shows one.
     QPointer<ui::ConversationPanel> m_panel;
     std::optional<QString> m_lastSelectedOrder;

@@ -45,6 +45,8 @@ void MainUiFixture::startUi(bool restoresSession) {
     m_bridge = std::make_unique<ui::HostBridge>(nullptr, QStringLiteral("main"));
     app::MainUi::Setup setup;
     setup.config.coreApiBase = m_services.baseUrl().toString();
+    // The stand-in services play the website too.
+    setup.config.websiteOrigin = m_services.baseUrl();
     setup.websiteHost = QStringLiteral("quolm.test");
     setup.preferencesPath = preferencesPath();
     setup.draftsPath = draftsPath();

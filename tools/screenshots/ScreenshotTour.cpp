@@ -5,6 +5,8 @@
 #include "common/Clock.h"
 #include "ui/account/AccountStore.h"
 #include "ui/account/PasswordConfirmDialog.h"
+#include "ui/catalog/PriceListView.h"
+#include "ui/catalog/ProductDetailDialog.h"
 #include "ui/chat/ConversationPanel.h"
 #include "ui/chat/ConversationStore.h"
 #include "ui/chat/MessageListModel.h"
@@ -100,6 +102,7 @@ bool ScreenshotTour::run(const QString &language, const QString &textSize, QStri
     ui::HostBridge bridge(nullptr, QStringLiteral("main"));
     app::MainUi::Setup setup;
     setup.config.coreApiBase = m_services.toString(QUrl::RemovePath | QUrl::StripTrailingSlash);
+    setup.config.websiteOrigin = QUrl(setup.config.coreApiBase);
     setup.websiteHost = QStringLiteral("quolm.test");
     setup.preferencesPath = preferencesPath;
     app::MainUi window(bridge, sessionStore, std::move(setup), SystemClock::instance());
@@ -170,6 +173,9 @@ bool ScreenshotTour::run(const QString &language, const QString &textSize, QStri
     if (!shootOrder(QStringLiteral("so_20418"), QStringLiteral("orders-report"), openReport))
         return fail(QStringLiteral("cannot write the problem report screenshot"));
     orders.selectOrder({});
+
+    if (!shootCatalog(window))
+        return fail(QStringLiteral("cannot write the home and price list screenshots"));
 
     if (!shootChat(window))
         return fail(QStringLiteral("cannot write the chat screenshots"));
@@ -259,6 +265,55 @@ bool ScreenshotTour::shootChat(app::MainUi &window) {
     return true;
 }
 
+bool ScreenshotTour::saveWithDialog(QWidget &window, QWidget &dialog, const QString &name) {
+    // The dialog is a see-through window of its own over the main window:
+    // its backdrop and panel are painted over the window's picture, as a
+    // compositing window manager would show them.
+    waitFor([] { return false; }, 150);
+    QPixmap picture = window.grab();
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(window.mapFromGlobal(dialog.mapToGlobal(QPoint(0, 0))), dialog.grab());
+    }
+    return picture.save(m_folder.filePath(name + QStringLiteral(".png")));
+}
+
+bool ScreenshotTour::shootCatalog(app::MainUi &window) {
+    ui::AppShell &shell = window.shell();
+    shell.switchView(ShellView::Home);
+    const auto found = [&shell](const char *name) {
+        return shell.signedInLayout().findChild<QWidget *>(QString::fromLatin1(name));
+    };
+    if (!waitFor([&] {
+            auto *number = qobject_cast<QLabel *>(found("homeOrderNumber"));
+            return number && !number->text().isEmpty() && number->isVisible();
+        }) ||
+        !save(window, QStringLiteral("home-order")))
+        return false;
+
+    const auto prices = [&shell] { return shell.signedInLayout().findChild<ui::PriceListView *>(); };
+    const auto loaded = [&] {
+        return waitFor([&] {
+            return prices() && prices()->state().shownCatalog().has_value() && !prices()->state().loading();
+        });
+    };
+    shell.showPriceList(QStringLiteral("all"));
+    if (!loaded() || !save(window, QStringLiteral("prices-all")))
+        return false;
+    shell.showPriceList(QStringLiteral("fun"));
+    if (!loaded() || !save(window, QStringLiteral("prices-fun")))
+        return false;
+
+    shell.showPriceList(QStringLiteral("all"));
+    prices()->state().openDetail(1201);
+    ui::ProductDetailDialog *dialog = nullptr;
+    if (!waitFor([&] { return (dialog = prices()->detailDialog()) && dialog->isVisible(); }) ||
+        !saveWithDialog(window, *dialog, QStringLiteral("prices-detail")))
+        return false;
+    dialog->reject();
+    return true;
+}
+
 bool ScreenshotTour::shootAccount(app::MainUi &window) {
     ui::AppShell &shell = window.shell();
     ui::AccountStore &account = window.account();
@@ -279,16 +334,7 @@ bool ScreenshotTour::shootAccount(app::MainUi &window) {
             return (dialog = window.findChild<ui::PasswordConfirmDialog *>()) && dialog->isVisible();
         }))
         return false;
-    // The dialog is a see-through window of its own over the main window:
-    // its backdrop and panel are painted over the window's picture, as a
-    // compositing window manager would show them.
-    waitFor([] { return false; }, 150);
-    QPixmap picture = window.grab();
-    {
-        QPainter painter(&picture);
-        painter.drawPixmap(window.mapFromGlobal(dialog->mapToGlobal(QPoint(0, 0))), dialog->grab());
-    }
-    if (!picture.save(m_folder.filePath(QStringLiteral("profile-password.png"))))
+    if (!saveWithDialog(window, *dialog, QStringLiteral("profile-password")))
         return false;
     dialog->reject();
 

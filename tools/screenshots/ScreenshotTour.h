@@ -32,6 +32,9 @@ private:
     // The order chat: a team chat open for a day, a read-only one, a failed
     // send and a translated message.
     bool shootChat(app::MainUi &window);
+    bool shootCatalog(app::MainUi &window);
+    // The window's picture with a dialog window painted over it.
+    bool saveWithDialog(QWidget &window, QWidget &dialog, const QString &name);
 
     QUrl m_services;
     QDir m_output;

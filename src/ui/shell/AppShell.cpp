@@ -91,6 +91,13 @@ void AppShell::switchView(ShellView view) {
     finishViewChange(changed);
 }
 
+void AppShell::showPriceList(const QString &category) {
+    m_priceCategory = category;
+    Q_EMIT priceCategoryRequested(category);
+    if (m_view != ShellView::Prices)
+        switchView(ShellView::Prices);
+}
+
 void AppShell::finishViewChange(bool changed) {
     if (changed)
         Q_EMIT viewChanged(m_view);
@@ -114,8 +121,10 @@ SignedInLayout &AppShell::signedInLayout() {
 }
 
 void AppShell::onViewChosen(ShellView view) {
-    if (view == ShellView::Prices)
+    if (view == ShellView::Prices) {
         m_priceCategory = QStringLiteral("all");
+        Q_EMIT priceCategoryRequested(m_priceCategory);
+    }
     if (view == ShellView::Orders)
         Q_EMIT orderSelectionCleared();
     switchView(view);

@@ -66,6 +66,9 @@ public:
     const QString &priceCategory() const { return m_priceCategory; }
 
     void switchView(ShellView view);
+    // Shows the price list on a category: "all", "carry", "companion" or
+    // "fun".
+    void showPriceList(const QString &category);
     void setOrdersReachable(bool reachable);
     // Counters of the unread summary and the pre-sales panel.
     void setUnreadCounts(int total, int support);
@@ -86,6 +89,8 @@ Q_SIGNALS:
     // The navigation entry of the orders view was clicked: no order is
     // selected any more.
     void orderSelectionCleared();
+    // The price list is asked to show another category.
+    void priceCategoryRequested(const QString &category);
     void windowWidthChanged(int width);
 
 protected:
