@@ -1,6 +1,10 @@
 // bench-catalog: how long the Host's website catalog fetch takes to read and
 // join a full-size catalog (10 pages of 100 products, the most it ever reads)
-// from a store on loopback, and how much memory the fetch needs at its peak.
+// from a store on loopback, how long the client then takes to turn it into
+// the price list's catalog (parse the text, normalise every product, its
+// copy from HTML to text in the language), and how much memory both need at
+// their peak. Then the HTML-to-text conversion of hostile copy at two sizes,
+// n and 4n, with the ratio of their times beside the 4x of linear time.
 //
 //   bench-catalog [--runs N] [--devserver PATH]
 //
@@ -11,8 +15,11 @@
 // Peak memory is VmHWM, reset before each locale through /proc/self/clear_refs
 // so a row does not inherit the peak of the one before it.
 
+#include "common/Clock.h"
 #include "common/Failure.h"
 #include "native/brand_http/CatalogFetcher.h"
+#include "ui/catalog/CatalogNormaliser.h"
+#include "ui/catalog/HtmlText.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -41,6 +48,9 @@ using quolm::brand::CatalogFetcher;
 namespace {
 
 constexpr int catalogProducts = 1000;
+// What a full catalog may take from the fetch's start to the normalised
+// catalog.
+constexpr double goalMs = 150;
 constexpr int startTimeoutMs = 15000;
 
 struct Options {
@@ -161,11 +171,60 @@ private:
 
 struct Row {
     QString locale;
-    double medianMs = 0;
+    double fetchMs = 0;
+    double normaliseMs = 0;
+    double totalMs = 0;
     double peakMiB = 0;
     qsizetype items = 0;
     qsizetype bytes = 0;
 };
+
+QString repeated(const QString &text, int times) {
+    QString result;
+    result.reserve(text.size() * times);
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+// Hostile copy of about n units of each shape.
+struct NastyInput {
+    const char *name;
+    QString (*make)(int n);
+};
+
+const NastyInput nastyInputs[] = {
+    {"nesting",
+     [](int n) { return repeated(QStringLiteral("<div>a"), n) + repeated(QStringLiteral("</div>"), n); }},
+    {"unclosed lists", [](int n) { return repeated(QStringLiteral("<ul><li>x"), n); }},
+    {"table cells",
+     [](int n) {
+         return QStringLiteral("<table><tr>") + repeated(QStringLiteral("<td>x</td>"), n) +
+                QStringLiteral("</tr></table>");
+     }},
+    {"paragraphs", [](int n) { return repeated(QStringLiteral("<p>a  \t b</p>\n\n\n"), n); }},
+    {"entities", [](int n) { return repeated(QStringLiteral("&amp;&#65;&bogus;&#x;&lt"), n); }},
+    {"stray tags", [](int n) { return repeated(QStringLiteral("</p></td><tr>x</b>"), n); }},
+    {"script text",
+     [](int n) {
+         return QStringLiteral("<script>") + repeated(QStringLiteral("</scrip"), n) +
+                QStringLiteral("</script>after");
+     }},
+    {"one text node", [](int n) { return QString(n * 10, u'w'); }},
+};
+
+double htmlMs(const QString &html, int runs) {
+    std::vector<double> samples;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString text = quolm::ui::HtmlText::plainText(html, QStringLiteral("ru"));
+        samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (text.isNull() && !html.isEmpty())
+            fail(QStringLiteral("no text from %1 units of HTML").arg(html.size()));
+    }
+    return median(samples);
+}
 
 } // namespace
 
@@ -177,34 +236,52 @@ int main(int argc, char **argv) {
     store.setProducts(catalogProducts);
     const CatalogFetcher fetcher(store.origin());
 
+    const quolm::ui::CatalogNormaliser normaliser(store.origin(), quolm::SystemClock::instance());
     const bool peakResets = resetPeakRss();
     std::vector<Row> rows;
     for (const QString &locale : {QStringLiteral("en"), QStringLiteral("zh-CN"), QStringLiteral("ru")}) {
         Row row{locale};
         resetPeakRss();
-        std::vector<double> samples;
+        std::vector<double> fetches;
+        std::vector<double> normalisations;
+        std::vector<double> totals;
         for (int run = 0; run <= options.runs; ++run) {
             QString failure;
             QElapsedTimer timer;
             timer.start();
             const QString catalog = fetchOnce(fetcher, locale, &failure);
-            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            const double fetchMs = double(timer.nsecsElapsed()) / 1e6;
             if (!failure.isEmpty())
                 fail(QStringLiteral("fetch for %1 failed with %2").arg(locale, failure));
+            // As the client does it: the command's text parsed, then
+            // normalised for the interface language.
+            timer.restart();
+            qsizetype items = 0;
+            try {
+                const QJsonDocument document = QJsonDocument::fromJson(catalog.toUtf8());
+                items = normaliser.normaliseCatalog(document.object(), locale).items.size();
+            } catch (...) {
+                fail(
+                    QStringLiteral("normalising %1 failed with %2").arg(locale, quolm::currentFailureCode()));
+            }
+            const double normaliseMs = double(timer.nsecsElapsed()) / 1e6;
             if (run == 0) { // the warm-up fills caches and connection pools
-                const QJsonObject parsed = QJsonDocument::fromJson(catalog.toUtf8()).object();
-                row.items = parsed.value(QLatin1String("items")).toArray().size();
+                row.items = items;
                 row.bytes = catalog.toUtf8().size();
                 if (row.items != catalogProducts)
-                    fail(QStringLiteral("fetch for %1 joined %2 products, expected %3")
+                    fail(QStringLiteral("the catalog for %1 holds %2 products, expected %3")
                              .arg(locale)
                              .arg(row.items)
                              .arg(catalogProducts));
                 continue;
             }
-            samples.push_back(ms);
+            fetches.push_back(fetchMs);
+            normalisations.push_back(normaliseMs);
+            totals.push_back(fetchMs + normaliseMs);
         }
-        row.medianMs = median(samples);
+        row.fetchMs = median(fetches);
+        row.normaliseMs = median(normalisations);
+        row.totalMs = median(totals);
         row.peakMiB = peakRssMiB();
         rows.push_back(row);
     }
@@ -212,12 +289,29 @@ int main(int argc, char **argv) {
     std::printf("catalog benchmark (%d runs, median; 10 pages x 100 products from quolm-devserver on "
                 "loopback)\n",
                 options.runs);
-    std::printf("%-18s%16s%17s%15s\n", "", "fetch+join (ms)", "peak RSS (MiB)", "catalog (KiB)");
+    std::printf("%-12s%12s%16s%16s%8s%17s%15s\n", "", "fetch (ms)", "normalise (ms)", "together (ms)", "goal",
+                "peak RSS (MiB)", "catalog (KiB)");
     for (const Row &row : rows) {
-        std::printf("%-18s%16.1f%17.1f%15.0f\n", qPrintable(QStringLiteral("locale ") + row.locale),
-                    row.medianMs, row.peakMiB, double(row.bytes) / 1024.0);
+        std::printf("%-12s%12.1f%16.1f%16.1f%8s%17.1f%15.0f\n",
+                    qPrintable(QStringLiteral("locale ") + row.locale), row.fetchMs, row.normaliseMs,
+                    row.totalMs, qPrintable(QStringLiteral("<%1").arg(goalMs)), row.peakMiB,
+                    double(row.bytes) / 1024.0);
     }
     if (!peakResets)
         std::printf("(peak RSS could not be reset between rows: each row includes the ones above)\n");
+
+    // Hostile copy: the time at n and at 4n; linear time gives about 4x.
+    constexpr int n = 25'000;
+    std::printf("\nHTML to text of hostile copy (median of %d, Russian localisation)\n", options.runs);
+    std::printf("%-16s%12s%14s%14s%8s\n", "", "n (units)", "n (ms)", "4n (ms)", "ratio");
+    for (const NastyInput &input : nastyInputs) {
+        const QString small = input.make(n);
+        const QString large = input.make(4 * n);
+        const double smallMs = htmlMs(small, options.runs);
+        const double largeMs = htmlMs(large, options.runs);
+        std::printf("%-16s%12lld%14.2f%14.2f%7.2fx\n", input.name, static_cast<long long>(small.size()),
+                    smallMs, largeMs, smallMs > 0 ? largeMs / smallMs : 0.0);
+    }
+    std::printf("(linear time: a ratio near 4x)\n");
     return EXIT_SUCCESS;
 }

@@ -5,8 +5,10 @@
 
 #include "app/MainUi.h"
 #include "support/MainUiFixture.h"
+#include "support/UnnamedControls.h"
 #include "ui/catalog/HomeView.h"
 #include "ui/catalog/PriceListView.h"
+#include "ui/catalog/ProductDetailDialog.h"
 #include "ui/catalog/ProductGridView.h"
 #include "ui/chat/ConversationStore.h"
 #include "ui/i18n/CurrentLanguage.h"
@@ -22,6 +24,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -136,6 +139,27 @@ private Q_SLOTS:
         if (!tab.isEmpty())
             QCOMPARE(tabs()->button(QStringLiteral("all"))->tabText(), tab);
         QVERIFY(!text("pricesFooter").isEmpty());
+    }
+
+    // What assistive technology reads for each control of home, the price
+    // list and the detail dialog.
+    void everyControlIsNamed() {
+        signIn();
+        QTRY_COMPARE(text("homeOrderNumber"), QStringLiteral("#10418"));
+        QSet<QString> checked;
+        QStringList unnamed = test::UnnamedControls::under(*m_app.layout().mainArea()->widget(), &checked);
+        m_app.shell().showPriceList(QStringLiteral("all"));
+        QTRY_COMPARE(shownNames().size(), 6);
+        unnamed += test::UnnamedControls::under(*m_app.layout().mainArea()->widget(), &checked);
+        view()->state().openDetail(1201);
+        QTRY_VERIFY(view()->detailDialog() && view()->detailDialog()->isVisible());
+        unnamed += test::UnnamedControls::under(*view()->detailDialog(), &checked);
+        QCOMPARE(unnamed, QStringList());
+        for (const char *kind :
+             {"quolm::ui::ProductGridView", "QLineEdit", "quolm::ui::TabButton", "QPushButton"})
+            QVERIFY2(checked.contains(QString::fromLatin1(kind)), kind);
+        QCOMPARE(view()->detailDialog()->accessibleName(),
+                 QStringLiteral("Squad Raid Carry — Delta Frontier (PC)"));
     }
 
 private:

@@ -6,6 +6,7 @@
 
 #include "app/MainUi.h"
 #include "support/MainUiFixture.h"
+#include "support/UnnamedControls.h"
 #include "ui/account/AccountStore.h"
 #include "ui/chat/ConversationPanel.h"
 #include "ui/chat/ConversationStore.h"
@@ -286,18 +287,9 @@ private Q_SLOTS:
     void everyControlIsNamed() {
         open(QStringLiteral("team"));
         QTRY_VERIFY(!store().messages().isEmpty());
-        QStringList unnamed;
         QSet<QString> checked;
-        const auto controls = m_app.layout().mainArea()->widget()->findChildren<QWidget *>();
-        for (QWidget *control : controls) {
-            if (!control->isVisible() || control->focusPolicy() == Qt::NoFocus ||
-                qobject_cast<QScrollBar *>(control) || control->focusProxy())
-                continue;
-            checked.insert(QString::fromLatin1(control->metaObject()->className()));
-            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
-            if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
-                unnamed.append(control->objectName() + QLatin1Char(' ') + control->metaObject()->className());
-        }
+        const QStringList unnamed =
+            test::UnnamedControls::under(*m_app.layout().mainArea()->widget(), &checked);
         QCOMPARE(unnamed, QStringList());
         // The cards, the messages, the target and the message input were
         // among them.

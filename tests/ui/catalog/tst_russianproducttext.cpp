@@ -51,24 +51,6 @@ QStringList counts() {
 const QStringList literalPatterns{QStringLiteral("At least %s raid played"),
                                   QStringLiteral("At least %s successful extractions")};
 
-// The sixth product's English copy as the store publishes it, for the
-// table's check while the stand-in store does not carry it yet.
-constexpr qint64 consoleCarryId = 1206;
-const QString consoleCarryName = QStringLiteral("Squad Raid Carry — Delta Frontier (Console)");
-const QString consoleCarryDescription =
-    QStringLiteral("<p>The raid carry for console players: the same vetted squad, on your platform.</p>\n"
-                   "<h3>Service Rules</h3>\n<ul>\n"
-                   "<li>Console players join through the platform party; cross-play stays on.</li>\n"
-                   "<li>The squad plays on your region's servers to keep latency low.</li>\n"
-                   "<li>Progress is reported in the order chat after every raid.</li>\n"
-                   "<li>Support confirms the squad before the first raid starts.</li>\n"
-                   "<li>You may pause the service once; the squad resumes within 24 hours.</li>\n"
-                   "<li>No loot guarantee</li>\n</ul>\n<table>\n<tbody>\n"
-                   "<tr><th>Package</th><td>Squad Raid Carry</td></tr>\n"
-                   "<tr><th>Raid requirement</th><td>10 successful extractions</td></tr>\n"
-                   "<tr><th>No-death completion value</th><td>More than 2.5M Rodo</td></tr>\n"
-                   "<tr><th>USD / order</th><td>39.99</td></tr>\n</tbody>\n</table>");
-
 // The trimmed text nodes of one piece of copy, read off its English plain
 // text: in the store's copy every text node is a whole line or cell.
 QStringList textNodes(const QString &html) {
@@ -89,26 +71,19 @@ struct Copy {
     QStringList htmls;
 };
 
-// The English copy of every product of the stand-in store, and the sixth
-// product's as published when the store does not carry it yet.
+// The English copy of every product of the stand-in store.
 QList<Copy> englishCopy() {
     QFile file(QStringLiteral(QUOLM_STORE_FIXTURE));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("the stand-in store's products cannot be read");
     QList<Copy> copies;
-    bool hasConsoleCarry = false;
     const QJsonArray products = QJsonDocument::fromJson(file.readAll()).object().value("products").toArray();
     for (const QJsonValue &product : products) {
         const QJsonObject english = product["copy"]["en"].toObject();
         const qint64 id = product["id"].toInteger();
-        hasConsoleCarry = hasConsoleCarry || id == consoleCarryId;
         copies.append({id,
                        {english["name"].toString(), english["short_description"].toString(),
                         english["description"].toString()}});
-    }
-    if (!hasConsoleCarry) {
-        qInfo("the stand-in store has no product %lld yet: its published copy stands in", consoleCarryId);
-        copies.append({consoleCarryId, {consoleCarryName, consoleCarryDescription}});
     }
     return copies;
 }
