@@ -2,6 +2,7 @@
 
 #include "async/AbortController.h"
 #include "async/SharedResult.h"
+#include "common/Detached.h"
 #include "common/Failure.h"
 
 #include <QNetworkAccessManager>
@@ -78,6 +79,32 @@ void watchBodySize(QNetworkReply *reply, qint64 cap, const std::shared_ptr<Reply
     });
 }
 
+// Passes the body's progress on while the request runs. The reply outlives
+// the request by a turn of the event loop (it is deleted later), so the
+// caller's callback is cut off as soon as the request ends; a callback that
+// raises is stopped at this boundary.
+class UploadProgressLink final {
+public:
+    UploadProgressLink(QNetworkReply *reply, std::function<void(qint64, qint64)> report) {
+        if (!report)
+            return;
+        m_connection = QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                                        [report = std::move(report)](qint64 sent, qint64 total) {
+                                            // Qt reports 0 of 0 for a body it never tracked; that is no
+                                            // progress.
+                                            if (total <= 0)
+                                                return;
+                                            runGuarded([&] { report(sent, total); });
+                                        });
+    }
+    ~UploadProgressLink() { QObject::disconnect(m_connection); }
+    UploadProgressLink(const UploadProgressLink &) = delete;
+    UploadProgressLink &operator=(const UploadProgressLink &) = delete;
+
+private:
+    QMetaObject::Connection m_connection;
+};
+
 // A handshake nobody answers (a server that accepted the connection and went
 // quiet) ends at the limit like a refused one: the socket is aborted and
 // reports disconnected.
@@ -132,6 +159,9 @@ QCoro::Task<HttpResponse> HttpClient::send(QUrl url, RequestOptions options) {
     const auto watch = std::make_shared<ReplyWatch>();
     watchRedirects(raw, url, watch);
     watchBodySize(raw, cap, watch);
+    // Declared after the reply, so it is cut off before the reply is aborted.
+    const UploadProgressLink progress(raw, options.body ? std::move(options.uploadProgress)
+                                                        : std::function<void(qint64, qint64)>());
 
     SharedResult<void> finished;
     connect(raw, &QNetworkReply::finished, raw, [finished]() mutable { finished.resolve(); });

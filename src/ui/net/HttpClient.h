@@ -80,7 +80,8 @@ public:
     // "ORIGIN_NOT_ALLOWED" (also for a redirect that leaves the request's
     // scheme, host and port: a bearer token or a password in the body must
     // never travel on to another origin), "RESPONSE_TOO_LARGE" or
-    // "NETWORK_ERROR".
+    // "NETWORK_ERROR". The options' upload progress hears of the body as it
+    // goes out, only while the request runs.
     QCoro::Task<HttpResponse> send(QUrl url, RequestOptions options);
 
     // A socket already opening towards the address; its signals arrive from

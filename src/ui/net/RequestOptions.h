@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace quolm::ui {
@@ -23,6 +24,9 @@ struct RequestOptions {
     // Ends the whole request with "REQUEST_TIMEOUT" once it has passed;
     // without one the HTTP client's own limit applies.
     std::optional<std::chrono::milliseconds> timeout;
+    // Told how much of the body has gone out, as it goes: a large upload can
+    // show its progress. Only a request with a body reports anything.
+    std::function<void(qint64 sent, qint64 total)> uploadProgress;
 
     // A POST of a JSON object (the core API names its type).
     static RequestOptions postJson(const QJsonObject &body, AbortSignal signal = {}) {

@@ -464,6 +464,65 @@ private Q_SLOTS:
         }
     }
 
+    // A large upload shows how far it has come; a request without a body has
+    // nothing to show, even with a callback set.
+    void reportsUploadProgress_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<qsizetype>("bodySize");
+        QTest::newRow("post of 300 KB") << QByteArray("POST") << qsizetype(300 * 1024);
+        QTest::newRow("put of one byte") << QByteArray("PUT") << qsizetype(1);
+        QTest::newRow("get") << QByteArray("GET") << qsizetype(-1);
+    }
+    void reportsUploadProgress() {
+        QFETCH(QByteArray, method);
+        QFETCH(qsizetype, bodySize);
+        m_server->setHandler([](const test::ScriptedHttpServer::Request &) { return Answer{204}; });
+        QList<QPair<qint64, qint64>> reports;
+        RequestOptions options = bounded();
+        options.method = method;
+        if (bodySize >= 0)
+            options.body = QByteArray(bodySize, 'x');
+        options.uploadProgress = [&reports](qint64 sent, qint64 total) { reports.append({sent, total}); };
+        const HttpResponse response = test::awaitTask(
+            m_client->send(m_server->baseUrl().resolved(QUrl(QStringLiteral("/upload"))), options));
+        QCOMPARE(response.status, 204);
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(m_server->requests().first().body.size(), qMax(bodySize, qsizetype(0)));
+        if (bodySize < 0) {
+            QVERIFY(reports.isEmpty());
+            return;
+        }
+        QVERIFY(!reports.isEmpty());
+        qint64 previous = 0;
+        for (const auto &[sent, total] : reports) {
+            QCOMPARE(total, qint64(bodySize));
+            QVERIFY2(sent >= previous, "the bytes sent never go back");
+            previous = sent;
+        }
+        QCOMPARE(reports.last().first, qint64(bodySize));
+    }
+
+    // The callback is the caller's: once the request is over it hears
+    // nothing more, and one that raises stays at the client's boundary.
+    void progressEndsWithTheRequest() {
+        m_server->setHandler([](const test::ScriptedHttpServer::Request &) { return Answer{200, {}, "{}"}; });
+        int calls = 0;
+        RequestOptions options = bounded();
+        options.method = "POST";
+        options.body = QByteArray(64 * 1024, 'y');
+        options.uploadProgress = [&calls](qint64, qint64) {
+            ++calls;
+            throw Failure(QStringLiteral("CALLER_BROKE"));
+        };
+        test::awaitTask(
+            m_client->send(m_server->baseUrl().resolved(QUrl(QStringLiteral("/upload"))), options));
+        QVERIFY(calls > 0);
+        const int afterRequest = calls;
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+        QCOMPARE(calls, afterRequest);
+    }
+
 private:
     // Gives any stray connection time to arrive before asserting there was none.
     void roundTripToTheServer() {
