@@ -9,6 +9,9 @@
 #include <QHttpServerRequest>
 #include <QJsonArray>
 
+#include <algorithm>
+#include <vector>
+
 namespace quolm::devserver {
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace quolm::devserver {
 
 QString SupportProgress::problem(const QJsonValue &items) {

@@ -7,6 +7,7 @@
 #include "SupportDesk.h"
 
 #include <QHttpServer>
+#include <QJsonArray>
 #include <QUrlQuery>
 
 namespace quolm::devserver {
