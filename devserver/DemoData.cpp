@@ -125,6 +125,14 @@ bool DemoData::load(const QString &path, QString *error) {
     QString accountsProblem;
     if (!parseAccounts(root.value(QLatin1String("auth")), &accounts, &accountsProblem))
         return fail(error, QStringLiteral("fixture file %1: %2").arg(path, accountsProblem));
+    QStringList accountIds;
+    for (const AuthAccount &parsed : accounts)
+        accountIds.append(parsed.id);
+    QString supportProblem;
+    std::optional<SupportDesk::Seed> support =
+        SupportDesk::seed(root.value(QLatin1String("support")), accountIds, &supportProblem);
+    if (!support)
+        return fail(error, QStringLiteral("fixture file %1: %2").arg(path, supportProblem));
 
     m_fixturePath = path;
     m_account = account.toObject();
@@ -135,6 +143,7 @@ bool DemoData::load(const QString &path, QString *error) {
     // that owns the orders.
     m_messages.replace(m_orders.ownerAccountId(), messages);
     m_translator = {};
+    m_support.replace(std::move(*support));
     m_voice.signerConfigured = voice[QLatin1String("signerConfigured")].toBool();
     m_voice.coordinatorConfigured = voice[QLatin1String("coordinatorConfigured")].toBool();
     // The store has no section in the fixture: a reset brings back a healthy

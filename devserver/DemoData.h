@@ -7,6 +7,7 @@
 #include "MessageBook.h"
 #include "OrderBook.h"
 #include "StoreSettings.h"
+#include "SupportDesk.h"
 #include "Translator.h"
 
 #include <QJsonArray>
@@ -50,6 +51,9 @@ public:
     // The message translation and its /dev/translate levers; a reset puts
     // back a prompt, working translator.
     Translator &translator() { return m_translator; }
+    // The pre-sales conversations, their files and the customers' support
+    // progress; a reset brings back the fixture's.
+    SupportDesk &support() { return m_support; }
     const VoiceSettings &voice() const { return m_voice; }
     void setVoice(const VoiceSettings &voice) { m_voice = voice; }
     const StoreSettings &store() const { return m_store; }
@@ -68,6 +72,7 @@ private:
     CompletionBook m_completions;
     MessageBook m_messages;
     Translator m_translator;
+    SupportDesk m_support;
     VoiceSettings m_voice;
     StoreSettings m_store;
     AuthState m_auth;

@@ -80,15 +80,17 @@ DevControlRoutes::DevControlRoutes(DemoData &data, RealtimeHub &realtime, Update
     , m_updates(updates)
     , m_faults(faults)
     , m_local(std::move(local))
-    , m_chat(data, realtime) {}
+    , m_chat(data, realtime)
+    , m_support(data, realtime) {}
 
 std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
     using Method = QHttpServerRequest::Method;
-    static const std::array<Control, 26> table{{
+    static const std::array<Control, 30> table{{
         {Method::Get, "/dev/", "This list.", &DevControlRoutes::index},
         {Method::Post, "/dev/reset",
          "Reload the demo state from the fixture file (orders, completions, decisions, the message "
-         "histories and what the customer has read of them); forgets the read markings received, puts the "
+         "histories and what the customer has read of them, the pre-sales conversations with their files "
+         "and the support progress); forgets the read markings received, puts the "
          "translator back to \"ok\" without delay or calls, closes every realtime socket, forgets every "
          "ticket and every planned fault.",
          &DevControlRoutes::reset},
@@ -195,6 +197,31 @@ std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
          "(zh-CN for zh-TW, es for en, else en) or answer \"   \"; each answer waits delayMs while other "
          "requests are served.",
          &DevControlRoutes::setTranslator},
+        {Method::Post, "/dev/support/reply",
+         "Body: {\"account\"?: account id (default the first active customer), \"message\"?: text, "
+         "\"attachments\"?: up to 5 of {\"name\", \"data\": Base64} or {\"sample\": \"png\"|\"pdf\", "
+         "\"name\"?}}. Write a staff reply into the account's pre-sales conversation (opening one when "
+         "it has none) as the assigned agent or Mira · Quolm Support, and publish "
+         "\"support.message.created\"; answers {\"conversation\", \"message\", \"event\": {\"id\", "
+         "\"delivered\"}}. Files are checked as uploads: 413 ATTACHMENT_TOO_LARGE, 415 "
+         "ATTACHMENT_TYPE_NOT_ALLOWED; 404 ACCOUNT_NOT_FOUND.",
+         &DevControlRoutes::supportReply},
+        {Method::Post, "/dev/support/status",
+         "Body: {\"account\"?, \"status\": \"handling\", \"assignedSupportDisplayName\": name} or "
+         "{\"account\"?, \"status\": \"waiting\"}. An agent takes the pre-sales conversation, or it "
+         "waits again; publishes \"support.conversation.updated\"; 404 CONVERSATION_NOT_FOUND.",
+         &DevControlRoutes::setSupportStatus},
+        {Method::Post, "/dev/support/progress",
+         "Body: {\"account\"?, \"items\"?: [{\"id\", \"status\", \"updatedAt\", \"financial\"?: "
+         "[{\"id\", \"type\", \"currency\", \"amountMinor\", \"status\"}]}], \"failure\"?: "
+         "null|404|500}. Replace the account's support progress items, or make the customer-progress "
+         "endpoint answer 404 NOT_FOUND (no such feature) or 500 for everyone; answers {\"failure\", "
+         "\"items\"}.",
+         &DevControlRoutes::setSupportProgress},
+        {Method::Post, "/dev/support/store-then-fail",
+         "Body: {}. The next new pre-sales send is stored (and published) but answered 500 DEV_FAULT, so "
+         "the client retries with the same clientRequestId and gets the stored message back.",
+         &DevControlRoutes::supportStoreThenFail},
         {Method::Post, "/dev/faults",
          "Make requests fail. Body: {\"method\", \"path\", \"status\": 200-599, \"error\"?: code "
          "(default DEV_FAULT), \"notJson\"?: bool, \"delayMs\"?: 0-60000, \"times\"?: 0-10000 (default 1; "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DevChatControls.h"
+#include "DevSupportControls.h"
 #include "LoopbackHostGuard.h"
 #include "RouteGroup.h"
 
@@ -78,12 +79,24 @@ private:
         return m_chat.setTranslator(request);
     }
 
+    QHttpServerResponse supportReply(const QHttpServerRequest &request) { return m_support.reply(request); }
+    QHttpServerResponse setSupportStatus(const QHttpServerRequest &request) {
+        return m_support.setStatus(request);
+    }
+    QHttpServerResponse setSupportProgress(const QHttpServerRequest &request) {
+        return m_support.setProgress(request);
+    }
+    QHttpServerResponse supportStoreThenFail(const QHttpServerRequest &request) {
+        return m_support.storeThenFail(request);
+    }
+
     DemoData &m_data;
     RealtimeHub &m_realtime;
     UpdateRelease &m_updates;
     FaultPlan &m_faults;
     LoopbackHostGuard m_local;
     DevChatControls m_chat;
+    DevSupportControls m_support;
 };
 
 } // namespace quolm::devserver

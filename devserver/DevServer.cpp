@@ -18,6 +18,7 @@
 #include "RealtimeRoutes.h"
 #include "RouteGroup.h"
 #include "StoreRoutes.h"
+#include "SupportRoutes.h"
 #include "UpdateRelease.h"
 #include "UpdateRoutes.h"
 #include "WebsitePageRoutes.h"
@@ -54,6 +55,7 @@ DevServer::DevServer(DemoData &data)
         std::make_unique<MessageRoutes>(data.auth(), data.orders(), data.messages(), data.translator()));
     m_groups.push_back(
         std::make_unique<CompletionRoutes>(data.auth(), data.orders(), data.completions(), *m_realtime));
+    m_groups.push_back(std::make_unique<SupportRoutes>(data.auth(), data.support(), *m_realtime));
     m_groups.push_back(std::make_unique<UpdateRoutes>(*m_updates, [this] { return baseUrl(); }));
     for (const auto &group : m_groups) {
         group->setFaults(m_faults.get());

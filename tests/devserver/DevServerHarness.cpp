@@ -83,6 +83,7 @@ void DevServerHarness::setClock(const Clock &clock) {
     m_data->auth().setClock(clock);
     m_data->orders().setClock(clock);
     m_server->realtime().setClock(clock);
+    m_data->support().setClock(clock);
 }
 
 QUrl DevServerHarness::baseUrl() const {
