@@ -171,6 +171,43 @@ private Q_SLOTS:
         QCOMPARE(m_panel->items().size(), 1);
     }
 
+    void anAnswerFromBeforeALiveEventIsDropped() {
+        int calls = 0;
+        m_rig->server->route(path, [&calls](const auto &) {
+            RoutedApiServer::Answer reply =
+                answer(oneRefund("USD", 1999, ++calls == 1 ? "requested" : "succeeded"));
+            reply.held = calls == 1;
+            return reply;
+        });
+        start();
+        QTRY_COMPARE(m_rig->server->requestsTo(path), 1);
+        m_panel->setLatestLiveEventId(QStringLiteral("evt-2"));
+        QTRY_COMPARE(lines("supportProgressFinancial"),
+                     QStringList{QStringLiteral("Refund · USD 19.99 · Execution confirmed")});
+        // The answer to the question asked before the event comes last.
+        QCOMPARE(m_rig->server->releaseHeld(), 1);
+        QTest::qWait(150);
+        QCOMPARE(lines("supportProgressFinancial"),
+                 QStringList{QStringLiteral("Refund · USD 19.99 · Execution confirmed")});
+    }
+
+    void aSlowAnswerIsNotOvertakenByTheNextTick() {
+        m_rig->server->route(path, [](const auto &) {
+            RoutedApiServer::Answer slow = answer(oneRefund("USD", 1999));
+            slow.held = true;
+            return slow;
+        });
+        m_panel->setPeriod(std::chrono::milliseconds(20));
+        start();
+        QTRY_COMPARE(m_rig->server->requestsTo(path), 1);
+        QTest::qWait(150);
+        QCOMPARE(m_rig->server->requestsTo(path), 1);
+        // Once it is in, the rhythm goes on.
+        QCOMPARE(m_rig->server->releaseHeld(), 1);
+        QTRY_VERIFY(m_rig->server->requestsTo(path) >= 2);
+        QTRY_COMPARE(m_panel->items().size(), 1);
+    }
+
     void noRequestWhileInactiveOrSignedOut() {
         m_rig->server->route(path, [](const auto &) { return answer(oneRefund("USD", 1999)); });
         m_panel->setPeriod(std::chrono::milliseconds(20));
