@@ -131,6 +131,7 @@ void SupportProgressPanel::render() {
     using Entry = SupportProgressText::Entry;
     m_heading->setText(SupportProgressText::text(code, Entry::Heading));
     m_heading->setAccessibleName(m_heading->text());
+    setAccessibleName(m_heading->text());
     m_error->setText(SupportProgressText::text(code, Entry::Unavailable));
     m_error->setAccessibleName(m_error->text());
     m_error->setVisible(m_failed);

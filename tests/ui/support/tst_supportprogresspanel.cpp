@@ -6,6 +6,7 @@
 #include "ui/support/SupportClient.h"
 #include "ui/support/SupportProgressPanel.h"
 #include "ui/support/SupportProgressText.h"
+#include "ui/widgets/Heading.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -87,6 +88,8 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("#case-000 · In review · Dec 19, 2026 · 10:30 AM")});
         QVERIFY(m_panel->isVisibleTo(m_window.get()));
         QCOMPARE(lines("supportProgressHeading"), QStringList{QStringLiteral("My support progress")});
+        QVERIFY(Heading::isMarked(label("supportProgressHeading")));
+        QCOMPARE(m_panel->accessibleName(), QStringLiteral("My support progress"));
         QVERIFY(!label("supportProgressError")->isVisibleTo(m_window.get()));
     }
 
