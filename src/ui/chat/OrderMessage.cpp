@@ -31,16 +31,7 @@ std::optional<OrderMessage> OrderMessage::fromJson(const QJsonValue &item) {
 }
 
 QList<OrderMessage> OrderMessage::listFromJson(const QJsonValue &items) {
-    QList<OrderMessage> messages;
-    if (!items.isArray())
-        return messages;
-    const QJsonArray array = items.toArray();
-    messages.reserve(array.size());
-    for (const QJsonValue &item : array) {
-        if (std::optional<OrderMessage> message = fromJson(item))
-            messages.append(std::move(*message));
-    }
-    return messages;
+    return OrderJson::list<OrderMessage>(items);
 }
 
 } // namespace quolm::ui

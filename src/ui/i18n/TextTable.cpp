@@ -24,6 +24,14 @@ QString Translations::code(TextLanguage language) {
     return QStringLiteral("en");
 }
 
+QString Translations::threeLanguageCode(const QString &languageCode) {
+    if (languageCode.startsWith(QLatin1StringView("zh")))
+        return code(TextLanguage::zhCN);
+    if (languageCode == QLatin1StringView("ru"))
+        return code(TextLanguage::ru);
+    return code(TextLanguage::en);
+}
+
 QStringList Translations::codes() {
     QStringList list;
     for (const TextLanguage language : languages)

@@ -93,6 +93,10 @@ struct Translations {
     // The codes of `languages`, spelled as the language list spells them.
     static QStringList codes();
     static QString code(TextLanguage language);
+    // For texts written in English, Simplified Chinese and Russian only: the
+    // code whose words a language reads. Chinese in any script reads the
+    // Simplified texts, every other language English.
+    static QString threeLanguageCode(const QString &languageCode);
 };
 
 // A component's own texts, carried with it instead of the dictionaries: one

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -22,6 +24,21 @@ public:
     static bool boolean(const QJsonObject &object, QLatin1StringView key);
     static double number(const QJsonObject &object, QLatin1StringView key);
     static std::optional<double> optionalNumber(const QJsonObject &object, QLatin1StringView key);
+
+    // The items of a list answer that T::fromJson reads, in order; anything
+    // but an array gives none.
+    template <typename T> static QList<T> list(const QJsonValue &items) {
+        QList<T> result;
+        if (!items.isArray())
+            return result;
+        const QJsonArray array = items.toArray();
+        result.reserve(array.size());
+        for (const QJsonValue &item : array) {
+            if (std::optional<T> read = T::fromJson(item))
+                result.append(std::move(*read));
+        }
+        return result;
+    }
 };
 
 } // namespace quolm::ui

@@ -94,20 +94,10 @@ constexpr TextTable<Entry> texts({
       .ru = "Сохранено: "}},
 });
 
-// Only three languages of these texts exist: Chinese in any script reads the
-// Simplified texts.
-QString tableCode(const QString &languageCode) {
-    if (languageCode.startsWith(QLatin1StringView("zh")))
-        return Translations::code(TextLanguage::zhCN);
-    if (languageCode == QLatin1StringView("ru"))
-        return Translations::code(TextLanguage::ru);
-    return Translations::code(TextLanguage::en);
-}
-
 } // namespace
 
 QString AttachmentText::text(const QString &languageCode, Entry entry) {
-    return texts.text(tableCode(languageCode), entry);
+    return texts.text(Translations::threeLanguageCode(languageCode), entry);
 }
 
 } // namespace quolm::ui

@@ -25,16 +25,7 @@ std::optional<SupportConversation> SupportConversation::fromJson(const QJsonValu
 }
 
 QList<SupportConversation> SupportConversation::listFromJson(const QJsonValue &items) {
-    QList<SupportConversation> conversations;
-    if (!items.isArray())
-        return conversations;
-    const QJsonArray array = items.toArray();
-    conversations.reserve(array.size());
-    for (const QJsonValue &item : array) {
-        if (std::optional<SupportConversation> conversation = fromJson(item))
-            conversations.append(std::move(*conversation));
-    }
-    return conversations;
+    return OrderJson::list<SupportConversation>(items);
 }
 
 } // namespace quolm::ui

@@ -33,16 +33,7 @@ std::optional<SupportMessage> SupportMessage::fromJson(const QJsonValue &item) {
 }
 
 QList<SupportMessage> SupportMessage::listFromJson(const QJsonValue &items) {
-    QList<SupportMessage> messages;
-    if (!items.isArray())
-        return messages;
-    const QJsonArray array = items.toArray();
-    messages.reserve(array.size());
-    for (const QJsonValue &item : array) {
-        if (std::optional<SupportMessage> message = fromJson(item))
-            messages.append(std::move(*message));
-    }
-    return messages;
+    return OrderJson::list<SupportMessage>(items);
 }
 
 } // namespace quolm::ui

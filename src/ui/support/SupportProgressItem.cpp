@@ -58,14 +58,7 @@ std::optional<SupportProgressItem> SupportProgressItem::fromJson(const QJsonValu
 }
 
 QList<SupportProgressItem> SupportProgressItem::listFromJson(const QJsonValue &items) {
-    QList<SupportProgressItem> list;
-    if (!items.isArray())
-        return list;
-    for (const QJsonValue &item : items.toArray()) {
-        if (std::optional<SupportProgressItem> progress = fromJson(item))
-            list.append(std::move(*progress));
-    }
-    return list;
+    return OrderJson::list<SupportProgressItem>(items);
 }
 
 } // namespace quolm::ui

@@ -123,16 +123,6 @@ constexpr TextTable<Entry> texts({
       .ru = "Свяжитесь с поддержкой"}},
 });
 
-// Only three languages of the panel exist: Chinese in any script reads the
-// Simplified texts.
-QString tableCode(const QString &languageCode) {
-    if (languageCode.startsWith(QLatin1StringView("zh")))
-        return Translations::code(TextLanguage::zhCN);
-    if (languageCode == QLatin1StringView("ru"))
-        return Translations::code(TextLanguage::ru);
-    return Translations::code(TextLanguage::en);
-}
-
 const QHash<QString, Entry> &statuses() {
     static const QHash<QString, Entry> table = [] {
         QHash<QString, Entry> map;
@@ -156,7 +146,7 @@ const QHash<QString, Entry> &statuses() {
 } // namespace
 
 QString SupportProgressText::text(const QString &languageCode, Entry entry) {
-    return texts.text(tableCode(languageCode), entry);
+    return texts.text(Translations::threeLanguageCode(languageCode), entry);
 }
 
 SupportProgressText::Entry SupportProgressText::statusEntry(const QString &status) {
