@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace quolm;
 using namespace quolm::ui;
 using Model = SupportOrderListModel;
@@ -367,7 +369,12 @@ void TestSupportOrdersTab::followsTheStore() {
 
 void TestSupportOrdersTab::followsTheLanguage() {
     m_rig->load({order(1)});
+    QSignalSpy changed(m_tab->model(), &QAbstractItemModel::dataChanged);
     m_rig->language->change(QStringLiteral("zh-CN"));
+    // The card is painted again in the new language.
+    QVERIFY(std::any_of(changed.cbegin(), changed.cend(), [](const QVariantList &arguments) {
+        return arguments.at(0).toModelIndex().row() == 0 && arguments.at(2).value<QList<int>>().isEmpty();
+    }));
     QCOMPARE(indexOf("1").data(Model::ButtonTextRole).toString(), QStringLiteral("联系客服"));
     QVERIFY(!indexOf("1").data(Model::StatusLineRole).toString().contains(QLatin1String("Dec")));
     QCOMPARE(m_tab->list()->accessibleName(), QStringLiteral("订单与售后"));
