@@ -137,7 +137,7 @@ private Q_SLOTS:
 
     void textTypedDuringTheSendStaysAsTheDraft() {
         PresalesState &state = start(m_ann, ann);
-        QTRY_VERIFY(state.conversation());
+        QTRY_COMPARE(state.messages().size(), 3);
         m_drafts->write(ann, annKey, QStringLiteral("First question"));
         auto sending = state.send();
         QVERIFY(state.sending());
@@ -148,6 +148,12 @@ private Q_SLOTS:
         QCOMPARE(m_drafts->read(ann, annKey).text, QStringLiteral("Second question"));
         QCOMPARE(m_harness.data().support().book().of(ann)->messages.back().text,
                  QStringLiteral("First question"));
+        // The stored answer and the load after it bring the same message:
+        // it shows once.
+        awaitTask(state.loadMessages());
+        QCOMPARE(state.messages().size(), 4);
+        QCOMPARE(state.messages().last().message, QStringLiteral("First question"));
+        QCOMPARE(state.highestLoadedSequence(), 4);
     }
 
     void sendIsRefused_data() {
@@ -297,6 +303,30 @@ private Q_SLOTS:
         QCOMPARE(ids.size(), 9);
         QCOMPARE(state.messages().first().message, firstText);
         QCOMPARE(state.messages().last().message, QStringLiteral("reply 9"));
+    }
+
+    void loadsRunOnceMoreAtMost_data() {
+        QTest::addColumn<bool>("list");
+        QTest::newRow("list") << true;
+        QTest::newRow("messages") << false;
+    }
+
+    void loadsRunOnceMoreAtMost() {
+        QFETCH(bool, list);
+        PresalesState &state = start(m_ann, ann);
+        QTRY_COMPARE(state.messages().size(), 3);
+        QTRY_VERIFY(!state.initialLoading());
+        const QString path = list ? QStringLiteral("/api/v1/support/conversations")
+                                  : QStringLiteral("/api/v1/support/conversations/sc_1/messages");
+        // Every request of that route is counted and answered empty.
+        QVERIFY(fault("GET", path, 200, 0));
+        auto running = list ? state.loadList() : state.loadMessages();
+        for (int i = 0; i < 3; ++i)
+            awaitTask(list ? state.loadList() : state.loadMessages());
+        awaitTask(std::move(running));
+        const QJsonArray faults = devGet(QStringLiteral("/dev/faults"))["faults"].toArray();
+        QCOMPARE(faults.size(), 1);
+        QCOMPARE(faults.first()["served"].toInt(), 2);
     }
 
     void readMarksOnlyWhatTheCustomerSees_data() {
