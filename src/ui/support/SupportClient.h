@@ -46,6 +46,10 @@ public:
     explicit SupportClient(CoreApi &api)
         : m_api(api) {}
 
+    // Callers compare its session generation to drop answers of an earlier
+    // account context.
+    CoreApi &api() const { return m_api; }
+
     // The customer's conversations, the current one first.
     QCoro::Task<QList<SupportConversation>> list();
     // Opens a conversation; the same request id answers the same
