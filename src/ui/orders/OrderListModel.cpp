@@ -10,36 +10,14 @@
 #include <QDateTime>
 
 namespace quolm::ui {
-namespace {
-
-QStringList idsOf(const QList<ClientOrder> &orders) {
-    QStringList ids;
-    ids.reserve(orders.size());
-    for (const ClientOrder &order : orders)
-        ids.append(order.id);
-    return ids;
-}
-
-// Whether every entry of part appears in whole, in the same order.
-bool isSubsequence(const QStringList &part, const QStringList &whole) {
-    qsizetype at = 0;
-    for (const QString &id : whole) {
-        if (at < part.size() && part.at(at) == id)
-            ++at;
-    }
-    return at == part.size();
-}
-
-} // namespace
-
 OrderListModel::OrderListModel(OrderStore &store, OrdersViewState &state, const CurrentLanguage &language,
                                QObject *parent)
-    : QAbstractListModel(parent)
+    : OrderRowsModel(parent)
     , m_store(store)
     , m_state(state)
     , m_language(language)
-    , m_format(language.code())
-    , m_shown(shownOrders()) {
+    , m_format(language.code()) {
+    m_rows = shownOrders();
     connect(&m_store, &OrderStore::changed, this, &OrderListModel::refresh);
     connect(&m_state, &OrdersViewState::listChanged, this, &OrderListModel::refresh);
     connect(&m_language, &CurrentLanguage::changed, this, [this](const QString &code) {
@@ -47,25 +25,19 @@ OrderListModel::OrderListModel(OrderStore &store, OrdersViewState &state, const 
         // The search also matches the status label, which is in the new
         // language now.
         refresh();
-        if (!m_shown.isEmpty())
-            Q_EMIT dataChanged(index(0), index(int(m_shown.size()) - 1));
+        emitAllChanged();
     });
 }
 
 void OrderListModel::setUnreadCounter(std::function<int(const QString &)> counter) {
     m_unread = std::move(counter);
-    if (!m_shown.isEmpty())
-        Q_EMIT dataChanged(index(0), index(int(m_shown.size()) - 1), {UnreadRole, UnreadTextRole});
-}
-
-int OrderListModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(m_shown.size());
+    emitAllChanged({UnreadRole, UnreadTextRole});
 }
 
 QVariant OrderListModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= m_shown.size())
+    if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const ClientOrder &order = m_shown.at(index.row());
+    const ClientOrder &order = m_rows.at(index.row());
     switch (role) {
     case OrderIdRole:
         return order.id;
@@ -113,38 +85,7 @@ QList<ClientOrder> OrderListModel::shownOrders() const {
 }
 
 void OrderListModel::refresh() {
-    QList<ClientOrder> next = shownOrders();
-    const QStringList before = idsOf(m_shown);
-    const QStringList after = idsOf(next);
-    if (before == after) {
-        for (qsizetype row = 0; row < next.size(); ++row) {
-            if (!(m_shown.at(row) == next.at(row))) {
-                m_shown[row] = next.at(row);
-                Q_EMIT dataChanged(index(int(row)), index(int(row)));
-            }
-        }
-        return;
-    }
-    if (isSubsequence(before, after)) {
-        // New orders (a live event puts one first): inserted one by one, the
-        // rest changed in place.
-        for (qsizetype row = 0; row < after.size(); ++row) {
-            if (row < m_shown.size() && m_shown.at(row).id == after.at(row)) {
-                if (!(m_shown.at(row) == next.at(row))) {
-                    m_shown[row] = next.at(row);
-                    Q_EMIT dataChanged(index(int(row)), index(int(row)));
-                }
-                continue;
-            }
-            beginInsertRows({}, int(row), int(row));
-            m_shown.insert(row, next.at(row));
-            endInsertRows();
-        }
-        return;
-    }
-    beginResetModel();
-    m_shown = std::move(next);
-    endResetModel();
+    applyOrders(shownOrders());
 }
 
 QString OrderListModel::accessibleText(const ClientOrder &order) const {

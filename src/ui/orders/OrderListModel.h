@@ -3,7 +3,7 @@
 #include "ui/i18n/LocaleFormat.h"
 #include "ui/orders/ClientOrder.h"
 
-#include <QAbstractListModel>
+#include "ui/orders/OrderRowsModel.h"
 #include <QStringList>
 
 #include <functional>
@@ -18,7 +18,7 @@ class OrdersViewState;
 // changed order changes its row in place and a new one is inserted, so the
 // list keeps its scroll position and selection through refreshes and live
 // events; only a change of the whole set resets it.
-class OrderListModel final : public QAbstractListModel {
+class OrderListModel final : public OrderRowsModel {
     Q_OBJECT
 public:
     enum Role {
@@ -44,11 +44,9 @@ public:
     // Where the unread counts come from; none means none unread.
     void setUnreadCounter(std::function<int(const QString &orderId)> counter);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    const ClientOrder &orderAt(int row) const { return m_shown.at(row); }
     // Recomputes the shown orders from the store and the view state.
     void refresh();
 
@@ -63,7 +61,6 @@ private:
     const CurrentLanguage &m_language;
     LocaleFormat m_format;
     std::function<int(const QString &)> m_unread;
-    QList<ClientOrder> m_shown;
 };
 
 } // namespace quolm::ui

@@ -10,35 +10,13 @@
 #include <QStringList>
 
 namespace quolm::ui {
-namespace {
-
-QStringList idsOf(const QList<ClientOrder> &orders) {
-    QStringList ids;
-    ids.reserve(orders.size());
-    for (const ClientOrder &order : orders)
-        ids.append(order.id);
-    return ids;
-}
-
-// Whether every entry of part appears in whole, in the same order.
-bool isSubsequence(const QStringList &part, const QStringList &whole) {
-    qsizetype at = 0;
-    for (const QString &id : whole) {
-        if (at < part.size() && part.at(at) == id)
-            ++at;
-    }
-    return at == part.size();
-}
-
-} // namespace
-
 SupportOrderListModel::SupportOrderListModel(const OrderStore &store, const CurrentLanguage &language,
                                              QObject *parent)
-    : QAbstractListModel(parent)
+    : OrderRowsModel(parent)
     , m_store(store)
     , m_language(language)
-    , m_format(language.code())
-    , m_rows(computeRows()) {
+    , m_format(language.code()) {
+    m_rows = computeRows();
     connect(&m_store, &OrderStore::changed, this, &SupportOrderListModel::refresh);
     connect(&m_language, &CurrentLanguage::changed, this, [this](const QString &code) {
         m_format = LocaleFormat(code);
@@ -53,10 +31,6 @@ void SupportOrderListModel::setUnreadCounter(std::function<int(const QString &)>
 
 void SupportOrderListModel::refreshUnread() {
     emitAllChanged({UnreadRole, BadgeRole, Qt::AccessibleTextRole});
-}
-
-int SupportOrderListModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant SupportOrderListModel::data(const QModelIndex &index, int role) const {
@@ -117,38 +91,7 @@ QList<ClientOrder> SupportOrderListModel::computeRows() const {
 }
 
 void SupportOrderListModel::refresh() {
-    QList<ClientOrder> next = computeRows();
-    const QStringList before = idsOf(m_rows);
-    const QStringList after = idsOf(next);
-    if (before == after) {
-        for (qsizetype row = 0; row < next.size(); ++row) {
-            if (!(m_rows.at(row) == next.at(row))) {
-                m_rows[row] = next.at(row);
-                Q_EMIT dataChanged(index(int(row)), index(int(row)));
-            }
-        }
-        return;
-    }
-    if (!before.isEmpty() && isSubsequence(before, after)) {
-        // New orders (a live event puts one first): inserted one by one, the
-        // rest changed in place.
-        for (qsizetype row = 0; row < after.size(); ++row) {
-            if (row < m_rows.size() && m_rows.at(row).id == after.at(row)) {
-                if (!(m_rows.at(row) == next.at(row))) {
-                    m_rows[row] = next.at(row);
-                    Q_EMIT dataChanged(index(int(row)), index(int(row)));
-                }
-                continue;
-            }
-            beginInsertRows({}, int(row), int(row));
-            m_rows.insert(row, next.at(row));
-            endInsertRows();
-        }
-        return;
-    }
-    beginResetModel();
-    m_rows = std::move(next);
-    endResetModel();
+    applyOrders(computeRows());
 }
 
 QString SupportOrderListModel::statusLine(const ClientOrder &order) const {
@@ -177,11 +120,6 @@ QString SupportOrderListModel::accessibleText(const ClientOrder &order) const {
 
 int SupportOrderListModel::unreadFor(const QString &orderId) const {
     return m_unread ? qMax(0, m_unread(orderId)) : 0;
-}
-
-void SupportOrderListModel::emitAllChanged(const QList<int> &roles) {
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), roles);
 }
 
 } // namespace quolm::ui

@@ -3,7 +3,7 @@
 #include "ui/i18n/LocaleFormat.h"
 #include "ui/orders/ClientOrder.h"
 
-#include <QAbstractListModel>
+#include "ui/orders/OrderRowsModel.h"
 #include <QList>
 
 #include <functional>
@@ -19,7 +19,7 @@ class OrderStore;
 // order's unread support count. A changed order changes its row in place and
 // a new one is inserted, so the list keeps its current card through
 // refreshes and live events; only a change of the whole set resets it.
-class SupportOrderListModel final : public QAbstractListModel {
+class SupportOrderListModel final : public OrderRowsModel {
     Q_OBJECT
 public:
     enum Role {
@@ -49,11 +49,9 @@ public:
     // The counts behind the counter moved: every badge is read again.
     void refreshUnread();
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    const ClientOrder &orderAt(int row) const { return m_rows.at(row); }
     // Whether the card of that row can open its support conversation.
     bool canContact(int row) const;
 
@@ -66,13 +64,11 @@ private:
     QString buttonText(const ClientOrder &order) const;
     QString accessibleText(const ClientOrder &order) const;
     int unreadFor(const QString &orderId) const;
-    void emitAllChanged(const QList<int> &roles = {});
 
     const OrderStore &m_store;
     const CurrentLanguage &m_language;
     LocaleFormat m_format;
     std::function<int(const QString &)> m_unread;
-    QList<ClientOrder> m_rows;
 };
 
 } // namespace quolm::ui
