@@ -293,9 +293,8 @@ bool ScreenshotTour::shootCatalog(app::MainUi &window) {
 
     const auto prices = [&shell] { return shell.signedInLayout().findChild<ui::PriceListView *>(); };
     const auto loaded = [&] {
-        return waitFor([&] {
-            return prices() && prices()->state().shownCatalog().has_value() && !prices()->state().loading();
-        });
+        return waitFor(
+            [&] { return prices() && prices()->state().shownCatalog() && !prices()->state().loading(); });
     };
     shell.showPriceList(QStringLiteral("all"));
     if (!loaded() || !save(window, QStringLiteral("prices-all")))

@@ -22,6 +22,8 @@ struct CatalogItem {
 
     // priceMinor divided by 10 to the power minorUnit: 1999 with 2 is 19.99.
     double price() const;
+
+    bool operator==(const CatalogItem &) const = default;
 };
 
 } // namespace quolm::ui

@@ -60,10 +60,8 @@ void PriceList::setSearch(const QString &text) {
     Q_EMIT changed();
 }
 
-std::optional<Catalog> PriceList::shownCatalog() const {
-    if (m_catalog && m_catalog->locale == m_language)
-        return m_catalog;
-    return std::nullopt;
+const Catalog *PriceList::shownCatalog() const {
+    return m_catalog && m_catalog->locale == m_language ? &*m_catalog : nullptr;
 }
 
 void PriceList::openDetail(qint64 productId) {

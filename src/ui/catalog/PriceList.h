@@ -40,8 +40,8 @@ public:
     const QString &search() const { return m_search; }
     void setSearch(const QString &text);
 
-    // The stored catalog when it is in the current language; none otherwise.
-    std::optional<Catalog> shownCatalog() const;
+    // The stored catalog when it is in the current language; null otherwise.
+    const Catalog *shownCatalog() const;
     bool loading() const { return m_loading; }
     bool error() const { return m_error; }
     // Set when opening a product page failed.

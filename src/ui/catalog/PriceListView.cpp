@@ -167,7 +167,7 @@ void PriceListView::update() {
         return PhraseBook::designSystem().translate(QString::fromUtf8(english), code);
     };
     const bool loading = m_state->loading();
-    const std::optional<Catalog> catalog = m_state->shownCatalog();
+    const Catalog *catalog = m_state->shownCatalog();
     setProperty("catalogLocale", catalog ? catalog->locale : QString());
     setProperty("busy", loading);
     m_refresh->setText(loading ? phrase("Loading…") : phrase("Refresh"));
@@ -215,7 +215,7 @@ void PriceListView::updateDetail() {
         }
         return;
     }
-    const std::optional<Catalog> catalog = m_state->shownCatalog();
+    const Catalog *catalog = m_state->shownCatalog();
     const std::optional<CatalogItem> product = catalog ? catalog->item(*id) : std::nullopt;
     const bool opening = !m_dialog;
     if (opening) {

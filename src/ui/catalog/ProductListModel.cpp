@@ -6,16 +6,6 @@
 #include <QLocale>
 
 namespace quolm::ui {
-namespace {
-
-bool sameItem(const CatalogItem &a, const CatalogItem &b) {
-    return a.id == b.id && a.name == b.name && a.description == b.description && a.permalink == b.permalink &&
-           a.priceMinor == b.priceMinor && a.minorUnit == b.minorUnit && a.currency == b.currency &&
-           a.kind == b.kind && a.purchasable == b.purchasable;
-}
-
-} // namespace
-
 ProductListModel::ProductListModel(QObject *parent)
     : QAbstractListModel(parent) {}
 
@@ -23,7 +13,7 @@ bool ProductListModel::sameItems(const QList<Row> &rows, const QList<CatalogItem
     if (rows.size() != items.size())
         return false;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (!sameItem(rows.at(i).item, items.at(i)))
+        if (!(rows.at(i).item == items.at(i)))
             return false;
     }
     return true;

@@ -17,6 +17,13 @@ std::optional<QString> OrderJson::idText(const QJsonValue &value) {
     return QString::number(number, 'g', 17);
 }
 
+std::optional<QString> OrderJson::usableId(const QJsonObject &object) {
+    std::optional<QString> id = idText(object.value(QLatin1String("id")));
+    if (!id || id->isEmpty())
+        return std::nullopt;
+    return id;
+}
+
 QString OrderJson::string(const QJsonObject &object, QLatin1StringView key) {
     return object.value(key).toString();
 }

@@ -18,6 +18,8 @@ public:
     // ("10400", never "1.04e+04"), any other number as Qt prints it. None for
     // anything else, a missing member included.
     static std::optional<QString> idText(const QJsonValue &value);
+    // The object's `id` as idText reads it, when that is not empty.
+    static std::optional<QString> usableId(const QJsonObject &object);
 
     static QString string(const QJsonObject &object, QLatin1StringView key);
     static std::optional<QString> optionalString(const QJsonObject &object, QLatin1StringView key);

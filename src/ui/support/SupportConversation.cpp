@@ -12,8 +12,8 @@ std::optional<SupportConversation> SupportConversation::fromJson(const QJsonValu
     if (!item.isObject())
         return std::nullopt;
     const QJsonObject object = item.toObject();
-    const std::optional<QString> id = OrderJson::idText(object.value(QLatin1String("id")));
-    if (!id || id->isEmpty())
+    const std::optional<QString> id = OrderJson::usableId(object);
+    if (!id)
         return std::nullopt;
     SupportConversation conversation;
     conversation.id = *id;

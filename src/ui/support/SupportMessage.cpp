@@ -12,8 +12,8 @@ std::optional<SupportMessage> SupportMessage::fromJson(const QJsonValue &item) {
     if (!item.isObject())
         return std::nullopt;
     const QJsonObject object = item.toObject();
-    const std::optional<QString> id = OrderJson::idText(object.value(QLatin1String("id")));
-    if (!id || id->isEmpty())
+    const std::optional<QString> id = OrderJson::usableId(object);
+    if (!id)
         return std::nullopt;
     SupportMessage message;
     message.id = *id;

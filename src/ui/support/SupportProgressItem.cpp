@@ -9,18 +9,11 @@
 namespace quolm::ui {
 namespace {
 
-std::optional<QString> usableId(const QJsonObject &object) {
-    std::optional<QString> id = OrderJson::idText(object.value(QLatin1String("id")));
-    if (!id || id->isEmpty())
-        return std::nullopt;
-    return id;
-}
-
 std::optional<SupportProgressItem::Financial> financialFromJson(const QJsonValue &entry) {
     if (!entry.isObject())
         return std::nullopt;
     const QJsonObject object = entry.toObject();
-    const std::optional<QString> id = usableId(object);
+    const std::optional<QString> id = OrderJson::usableId(object);
     if (!id)
         return std::nullopt;
     SupportProgressItem::Financial financial;
@@ -40,7 +33,7 @@ std::optional<SupportProgressItem> SupportProgressItem::fromJson(const QJsonValu
     if (!item.isObject())
         return std::nullopt;
     const QJsonObject object = item.toObject();
-    const std::optional<QString> id = usableId(object);
+    const std::optional<QString> id = OrderJson::usableId(object);
     if (!id)
         return std::nullopt;
     SupportProgressItem progress;
