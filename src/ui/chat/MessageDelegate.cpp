@@ -22,6 +22,11 @@ constexpr int paddingX = 12;
 constexpr int paddingY = 8;
 constexpr int headGap = 4;
 constexpr int toggleGap = 4;
+// Attachment chips: 4 px apart and from the body, text 8 px inside.
+constexpr int attachmentGap = 4;
+constexpr int chipPaddingX = 8;
+constexpr int chipPaddingY = 3;
+constexpr qreal chipRadius = 6;
 constexpr int markerPadding = 6;
 constexpr qreal radius = 10;
 // A bubble takes at most this share of the row, so the two sides stay apart.
@@ -71,6 +76,7 @@ struct MessageDelegate::Bubble {
     QRect frame;
     QRect head;
     QPoint body;
+    QList<QRect> chips;
     QRect toggle;
     QRect status;
     int senderWidth = 0;
@@ -108,7 +114,8 @@ MessageDelegate::Key MessageDelegate::keyOf(const QStyleOptionViewItem &option,
     if (!index.data(MessageListModel::FailedTextRole).toString().isEmpty())
         state |= Failed;
     return {index.data(MessageListModel::IdentityRole).toString(), index.data(Qt::DisplayRole).toString(),
-            state, rowWidth(option)};
+            state, int(index.data(MessageListModel::AttachmentsRole).toStringList().size()),
+            rowWidth(option)};
 }
 
 QTextLayout *MessageDelegate::bodyLayout(const Key &key, const QFont &font, Size *size) const {
@@ -149,6 +156,7 @@ MessageDelegate::Size MessageDelegate::sizeOf(const Key &key, const QFont &font,
     bodyLayout(key, fonts.body, &body);
     const QFontMetrics small(fonts.small);
     int height = rowGap + 2 * paddingY + small.height() + headGap + body.height;
+    height += key.attachments * (attachmentGap + small.height() + 2 * chipPaddingY);
     if (key.state & OffersToggle)
         height += toggleGap + small.height() + 4;
     if (key.state & Failed)
@@ -192,7 +200,11 @@ MessageDelegate::Bubble MessageDelegate::bubbleOf(const QStyleOptionViewItem &op
         (key.state & Failed)
             ? small.horizontalAdvance(index.data(MessageListModel::FailedTextRole).toString())
             : 0;
-    content = std::min(std::max({content, toggleWidth, statusWidth}), wrapWidth(key.width));
+    const QStringList labels = index.data(MessageListModel::AttachmentsRole).toStringList();
+    int chipsWidth = 0;
+    for (const QString &label : labels)
+        chipsWidth = std::max(chipsWidth, small.horizontalAdvance(label) + 2 * chipPaddingX);
+    content = std::min(std::max({content, toggleWidth, statusWidth, chipsWidth}), wrapWidth(key.width));
     const int width = std::max(minimumBubbleWidth, content + 2 * paddingX);
 
     // The customer's own on the far side: the right in a left-to-right
@@ -216,12 +228,28 @@ MessageDelegate::Bubble MessageDelegate::bubbleOf(const QStyleOptionViewItem &op
         const int buttonHeight = small.height() + 4;
         y -= buttonHeight;
         bubble.toggle = QRect(inner.left(), y, std::min(inner.width(), toggleWidth + 8), buttonHeight);
+        y -= toggleGap;
+    }
+    // The chips sit between the body and the button, the first on top.
+    const int chipHeight = small.height() + 2 * chipPaddingY;
+    bubble.chips.resize(labels.size());
+    for (qsizetype at = labels.size() - 1; at >= 0; --at) {
+        y -= chipHeight;
+        const int chipWidth =
+            std::min(inner.width(), small.horizontalAdvance(labels.at(at)) + 2 * chipPaddingX);
+        bubble.chips[at] = QRect(inner.left(), y, chipWidth, chipHeight);
+        y -= attachmentGap;
     }
     return bubble;
 }
 
 QRect MessageDelegate::toggleRect(const QStyleOptionViewItem &option, const QModelIndex &index) const {
     return bubbleOf(option, index).toggle;
+}
+
+QRect MessageDelegate::attachmentRect(const QStyleOptionViewItem &option, const QModelIndex &index,
+                                      int which) const {
+    return bubbleOf(option, index).chips.value(which);
 }
 
 void MessageDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -287,6 +315,22 @@ void MessageDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setPen(palette::text);
     layout->draw(painter, bubble.body);
 
+    if (!bubble.chips.isEmpty()) {
+        const QStringList labels = index.data(MessageListModel::AttachmentsRole).toStringList();
+        const QFontMetrics small(fonts.small);
+        painter->setOpacity(m_attachmentsEnabled ? 1.0 : disabledOpacity);
+        painter->setFont(fonts.small);
+        painter->setPen(QPen(palette::info, 1));
+        painter->setBrush(Qt::NoBrush);
+        for (qsizetype at = 0; at < bubble.chips.size(); ++at) {
+            const QRect &chip = bubble.chips.at(at);
+            painter->drawRoundedRect(QRectF(chip).adjusted(0.5, 0.5, -0.5, -0.5), chipRadius, chipRadius);
+            const QRect text = chip.adjusted(chipPaddingX, 0, -chipPaddingX, 0);
+            painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                              small.elidedText(labels.value(at), Qt::ElideRight, text.width()));
+        }
+        painter->setOpacity(1.0);
+    }
     if (!bubble.toggle.isEmpty()) {
         const bool enabled = index.data(MessageListModel::ToggleEnabledRole).toBool();
         painter->setOpacity(enabled ? 1.0 : disabledOpacity);
@@ -304,6 +348,18 @@ void MessageDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
                           small.elidedText(index.data(MessageListModel::FailedTextRole).toString(),
                                            Qt::ElideRight, bubble.status.width()));
     }
+    if (focused && m_focusedPart >= 0) {
+        // Where Enter goes on this row, ringed like the bubble, just outside
+        // the part.
+        const QRect part = m_focusedPart < bubble.chips.size()    ? bubble.chips.at(m_focusedPart)
+                           : m_focusedPart == bubble.chips.size() ? bubble.toggle
+                                                                  : QRect();
+        if (!part.isEmpty()) {
+            painter->setPen(QPen(palette::accent, 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(part).adjusted(-1, -1, 1, 1), chipRadius + 1, chipRadius + 1);
+        }
+    }
     painter->restore();
 }
 
@@ -312,14 +368,26 @@ bool MessageDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
         return false;
     const auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton || !toggleRect(option, index).contains(mouse->position().toPoint()))
+    if (mouse->button() != Qt::LeftButton)
         return false;
-    if (event->type() == QEvent::MouseButtonRelease &&
-        index.data(MessageListModel::ToggleEnabledRole).toBool()) {
-        if (auto *messages = qobject_cast<MessageListModel *>(model))
-            messages->toggleTranslation(index.row());
+    const QPoint at = mouse->position().toPoint();
+    const bool release = event->type() == QEvent::MouseButtonRelease;
+    const Bubble bubble = bubbleOf(option, index);
+    if (bubble.toggle.contains(at)) {
+        if (release && index.data(MessageListModel::ToggleEnabledRole).toBool()) {
+            if (auto *messages = qobject_cast<MessageListModel *>(model))
+                messages->toggleTranslation(index.row());
+        }
+        return true;
     }
-    return true;
+    for (int which = 0; which < bubble.chips.size(); ++which) {
+        if (!bubble.chips.at(which).contains(at))
+            continue;
+        if (release && m_attachmentsEnabled)
+            Q_EMIT attachmentActivated(index, which);
+        return true;
+    }
+    return false;
 }
 
 } // namespace quolm::ui

@@ -39,6 +39,13 @@ MessageHistoryView::MessageHistoryView(MessageListModel &model, const CurrentLan
     setSelectionMode(NoSelection);
     setEditTriggers(NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
+    connect(m_delegate, &MessageDelegate::attachmentActivated, this,
+            [this](const QModelIndex &index, int which) { Q_EMIT attachmentActivated(index.row(), which); });
+    // Another message in focus starts at its default part.
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        m_focusedPart = -1;
+        showFocusedPart();
+    });
     m_rewrap.setSingleShot(true);
     m_rewrap.setInterval(rewrapDelayMs);
     connect(&m_rewrap, &QTimer::timeout, this, [this] {
@@ -87,6 +94,20 @@ void MessageHistoryView::doItemsLayout() {
         verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
 }
 
+void MessageHistoryView::setEmptyTextKey(QString key) {
+    if (key == m_emptyTextKey)
+        return;
+    m_emptyTextKey = std::move(key);
+    viewport()->update();
+}
+
+void MessageHistoryView::setAttachmentsEnabled(bool enabled) {
+    if (enabled == m_delegate->attachmentsEnabled())
+        return;
+    m_delegate->setAttachmentsEnabled(enabled);
+    viewport()->update();
+}
+
 void MessageHistoryView::updateGeometries() {
     QListView::updateGeometries();
     // Qt steps by the first row's height; a wheel notch moves three lines.
@@ -112,10 +133,18 @@ void MessageHistoryView::keyPressEvent(QKeyEvent *event) {
         event->accept();
         return;
     }
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     const bool press =
         event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
-    if (current.isValid() && press && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        m_model.toggleTranslation(current.row());
+    if (current.isValid() && press && plain) {
+        activateFocusedPart();
+        event->accept();
+        return;
+    }
+    const bool sideways = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
+    if (current.isValid() && sideways && plain &&
+        !current.data(MessageListModel::AttachmentsRole).toStringList().isEmpty()) {
+        moveFocusedPart(event->key() == Qt::Key_Right ? 1 : -1);
         event->accept();
         return;
     }
@@ -142,7 +171,69 @@ bool MessageHistoryView::startAtNewestInSight() {
     return true;
 }
 
+int MessageHistoryView::partsOfCurrent() const {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return 0;
+    return int(current.data(MessageListModel::AttachmentsRole).toStringList().size()) +
+           (current.data(MessageListModel::OffersToggleRole).toBool() ? 1 : 0);
+}
+
+int MessageHistoryView::focusedPartOfCurrent() const {
+    const int parts = partsOfCurrent();
+    if (parts == 0)
+        return -1;
+    if (m_focusedPart >= 0 && m_focusedPart < parts)
+        return m_focusedPart;
+    const int attachments = int(currentIndex().data(MessageListModel::AttachmentsRole).toStringList().size());
+    // The button is the last part when offered; without it the first
+    // attachment.
+    return parts > attachments ? attachments : 0;
+}
+
+int MessageHistoryView::ringedPart() const {
+    const QModelIndex current = currentIndex();
+    const bool attachments =
+        current.isValid() && !current.data(MessageListModel::AttachmentsRole).toStringList().isEmpty();
+    return attachments ? focusedPartOfCurrent() : -1;
+}
+
+void MessageHistoryView::showFocusedPart() {
+    const int part = ringedPart();
+    if (part == m_delegate->focusedPart())
+        return;
+    m_delegate->setFocusedPart(part);
+    if (currentIndex().isValid())
+        viewport()->update(visualRect(currentIndex()));
+}
+
+bool MessageHistoryView::moveFocusedPart(int step) {
+    const int from = focusedPartOfCurrent();
+    const int to = from + step;
+    // No wrapping: the ends stay where they are.
+    if (from < 0 || to < 0 || to >= partsOfCurrent())
+        return false;
+    m_focusedPart = to;
+    showFocusedPart();
+    return true;
+}
+
+void MessageHistoryView::activateFocusedPart() {
+    const QModelIndex current = currentIndex();
+    const int attachments = int(current.data(MessageListModel::AttachmentsRole).toStringList().size());
+    const int part = focusedPartOfCurrent();
+    if (attachments == 0 || part == attachments) {
+        m_model.toggleTranslation(current.row());
+        return;
+    }
+    if (part >= 0 && m_delegate->attachmentsEnabled())
+        Q_EMIT attachmentActivated(current.row(), part);
+}
+
 void MessageHistoryView::paintEvent(QPaintEvent *event) {
+    // The current message may have gained or lost parts since the keys
+    // last moved among them.
+    m_delegate->setFocusedPart(ringedPart());
     if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
         QPainter background(viewport());
         background.fillRect(event->rect(), viewport()->palette().brush(viewport()->backgroundRole()));
@@ -154,7 +245,7 @@ void MessageHistoryView::paintEvent(QPaintEvent *event) {
     painter.setPen(palette::textMuted);
     painter.setFont(font());
     painter.drawText(viewport()->rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap,
-                     m_language.translate(QStringLiteral("orders.noMessages")));
+                     m_language.translate(m_emptyTextKey));
 }
 
 void MessageHistoryView::changeEvent(QEvent *event) {

@@ -17,8 +17,10 @@ class MessageListModel;
 //
 // It opens at the newest message and follows new ones while it is at the
 // end; scrolled up, it keeps its place while messages arrive or change.
-// Arrows move the current message, Enter or Space runs its translate button,
-// Ctrl+C copies its shown text.
+// Up and Down move the current message, Enter or Space runs its translate
+// button, Ctrl+C copies its shown text. On a message with attachments Left
+// and Right move among its parts (the attachments in order, then the
+// translate button) and Enter or Space runs the one in focus.
 class MessageHistoryView final : public QListView {
     Q_OBJECT
 public:
@@ -31,8 +33,18 @@ public:
     bool followsEnd() const { return m_followsEnd; }
     // How long after a change of width the messages wrap again.
     void setRewrapDelay(int ms) { m_rewrap.setInterval(ms); }
+    // The dictionary key of the text shown while there are no messages
+    // ("orders.noMessages" until set).
+    void setEmptyTextKey(QString key);
+    // Off while the owner fetches a file: the chips look disabled and do
+    // nothing.
+    void setAttachmentsEnabled(bool enabled);
 
     void doItemsLayout() override;
+
+Q_SIGNALS:
+    // A click, Enter or Space on an enabled attachment of that row.
+    void attachmentActivated(int row, int which);
 
 protected Q_SLOTS:
     void updateGeometries() override;
@@ -60,6 +72,18 @@ private:
     // Notes which row is at the top and where, before a change that can
     // move the rows in sight.
     void holdPlace();
+    // The parts of the current message the keyboard moves among (its
+    // attachments, then the translate button when offered), and the one in
+    // focus: m_focusedPart while it is one of them, else the button when
+    // offered, else the first attachment; -1 without parts.
+    int partsOfCurrent() const;
+    int focusedPartOfCurrent() const;
+    // The delegate rings the part in focus of a message with attachments
+    // only: one without looks as it always did.
+    int ringedPart() const;
+    void showFocusedPart();
+    bool moveFocusedPart(int step);
+    void activateFocusedPart();
 
     MessageListModel &m_model;
     const CurrentLanguage &m_language;
@@ -70,6 +94,9 @@ private:
     QTimer m_rewrap;
     // The viewport's width when the rows were last laid out.
     int m_laidOutWidth = -1;
+    QString m_emptyTextKey = QStringLiteral("orders.noMessages");
+    // As Left and Right set it on the current message; -1 for its default.
+    int m_focusedPart = -1;
 };
 
 } // namespace quolm::ui

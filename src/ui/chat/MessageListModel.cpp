@@ -66,6 +66,8 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const {
         return message.message;
     case IdentityRole:
         return m_shown.at(row).identity;
+    case AttachmentsRole:
+        return message.attachmentLabels;
     case Qt::AccessibleTextRole:
         return accessibleTextAt(row);
     default:
@@ -88,6 +90,7 @@ QHash<int, QByteArray> MessageListModel::roleNames() const {
     names.insert(MessageIdRole, "messageId");
     names.insert(OriginalTextRole, "originalText");
     names.insert(IdentityRole, "identity");
+    names.insert(AttachmentsRole, "attachments");
     return names;
 }
 
@@ -174,6 +177,14 @@ void MessageListModel::toggleTranslation(int row) {
     m_translations.toggle(message.idText, message.message);
 }
 
+void MessageListModel::setSenderTexts(QString ownKey, QString staffFallback) {
+    if (ownKey == m_ownSenderKey && staffFallback == m_staffFallback)
+        return;
+    m_ownSenderKey = std::move(ownKey);
+    m_staffFallback = std::move(staffFallback);
+    changeAll();
+}
+
 const MessageTranslations::Display &MessageListModel::displayAt(int row) const {
     Shown &shown = m_shown[row];
     if (!shown.display) {
@@ -192,14 +203,28 @@ const QString &MessageListModel::timeAt(int row) const {
 
 QString MessageListModel::senderAt(int row) const {
     const OrderMessage &message = m_messages.at(row);
-    return message.fromClient() ? m_language.translate(QStringLiteral("orders.you"))
-                                : message.senderDisplayName;
+    if (message.fromClient())
+        return m_language.translate(m_ownSenderKey);
+    return message.senderDisplayName.isEmpty() ? m_staffFallback : message.senderDisplayName;
 }
 
 QString MessageListModel::accessibleTextAt(int row) const {
     QStringList head{senderAt(row), timeAt(row)};
     head.removeAll(QString());
-    const QString &text = displayAt(row).text;
+    QString text = displayAt(row).text;
+    const QStringList &labels = m_messages.at(row).attachmentLabels;
+    if (!labels.isEmpty()) {
+        // The files are read after the text as a sentence of their own.
+        const QString files = m_language.translate(QStringLiteral("chat.attachments")) +
+                              QStringLiteral(": ") + labels.join(QStringLiteral(", "));
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty())
+            text = files;
+        else if (QStringLiteral(".!?\u2026\u3002\uFF01\uFF1F").contains(trimmed.back()))
+            text = trimmed + QLatin1Char(' ') + files;
+        else
+            text = trimmed + QStringLiteral(". ") + files;
+    }
     return head.isEmpty() ? text : head.join(QStringLiteral(", ")) + QStringLiteral(": ") + text;
 }
 

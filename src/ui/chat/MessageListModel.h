@@ -23,7 +23,8 @@ class MessageListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role {
-        // "orders.you" for the customer's own, else the sender's display name.
+        // The own-sender text for the customer's own (see setSenderTexts),
+        // else the sender's display name or, without one, the staff text.
         SenderRole = Qt::UserRole + 1,
         FromClientRole,
         // Hour and minute of `createdAt` in local time; empty when unreadable.
@@ -41,6 +42,8 @@ public:
         OriginalTextRole,
         // The translations' identity of the message.
         IdentityRole,
+        // QStringList: the labels of the message's file buttons, in order.
+        AttachmentsRole,
     };
 
     MessageListModel(MessageTranslations &translations, const CurrentLanguage &language,
@@ -64,6 +67,12 @@ public:
 
     // The translate button of that row.
     void toggleTranslation(int row);
+
+    // Who the rows say sent them: the dictionary key of the customer's own
+    // messages ("orders.you" until set) and the text of a staff message
+    // whose sender has no display name (empty until set). Another chat
+    // reusing the list names its sides its own way.
+    void setSenderTexts(QString ownKey, QString staffFallback);
 
 private:
     // What the row shows that costs something to work out, made on first
@@ -98,6 +107,8 @@ private:
     bool m_duplicateIds = false;
     // The account key the identities were made with.
     QString m_identityKey;
+    QString m_ownSenderKey = QStringLiteral("orders.you");
+    QString m_staffFallback;
 };
 
 } // namespace quolm::ui

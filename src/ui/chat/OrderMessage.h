@@ -3,6 +3,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,6 +23,10 @@ struct OrderMessage {
     // ISO-8601.
     QString createdAt;
     QString message;
+    // The texts of the message's file buttons ("📎 shot.png · 12 KB"), made
+    // by whoever knows the files; an order conversation has none, so the
+    // JSON readers leave it empty.
+    QStringList attachmentLabels;
 
     bool fromClient() const { return senderRole == QLatin1String("client"); }
 
