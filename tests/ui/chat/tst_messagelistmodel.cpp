@@ -56,6 +56,11 @@ private Q_SLOTS:
     void newAccountMakesNewIdentities();
     void languageChangesEveryRow();
     void clearRemovesEveryRow();
+    void attachmentsReachTheRoleAndTheRowText_data();
+    void attachmentsReachTheRoleAndTheRowText();
+    void attachmentsChangeTheirRow();
+    void senderTexts_data();
+    void senderTexts();
 
 private:
     std::unique_ptr<Rig> m_rig;
@@ -338,6 +343,122 @@ void TestMessageListModel::clearRemovesEveryRow() {
     QCOMPARE(ranges(removed), QStringLiteral("0-1"));
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.rowOf(QStringLiteral("1")), -1);
+}
+
+void TestMessageListModel::attachmentsReachTheRoleAndTheRowText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("accessible");
+
+    const QStringList two{QStringLiteral("📎 a.png · 1 KB"), QStringLiteral("📎 b.pdf · 3 KB")};
+    QTest::newRow("none: the text alone") << "see this" << QStringList{} << "en"
+                                          << "Mia, 02:05 PM: see this";
+    QTest::newRow("two after the text")
+        << "see this" << two << "en"
+        << "Mia, 02:05 PM: see this. Attachments: 📎 a.png · 1 KB, 📎 b.pdf · 3 KB";
+    QTest::newRow("a text that ends a sentence gets no second stop")
+        << "is this ok?" << QStringList{two.at(0)} << "en"
+        << "Mia, 02:05 PM: is this ok? Attachments: 📎 a.png · 1 KB";
+    QTest::newRow("a file without text") << "  " << QStringList{two.at(1)} << "en"
+                                         << "Mia, 02:05 PM: Attachments: 📎 b.pdf · 3 KB";
+    QTest::newRow("the word follows the language") << "смотри" << QStringList{two.at(0)} << "ru"
+                                                   << "Mia, 14:05: смотри. Вложения: 📎 a.png · 1 KB";
+}
+
+void TestMessageListModel::attachmentsReachTheRoleAndTheRowText() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, labels);
+    QFETCH(QString, language);
+    QFETCH(QString, accessible);
+    m_rig->language->change(language);
+    OrderMessage message = Rig::message(QStringLiteral("1"), text);
+    message.attachmentLabels = labels;
+    m_rig->model->setMessages({message});
+    const QModelIndex index = m_rig->model->index(0);
+    QCOMPARE(index.data(MessageListModel::AttachmentsRole).toStringList(), labels);
+    QCOMPARE(index.data(Qt::AccessibleTextRole).toString(), accessible);
+    // The shown text stays the message's own.
+    QCOMPARE(index.data(Qt::DisplayRole).toString(), text);
+    QCOMPARE(m_rig->model->roleNames().value(MessageListModel::AttachmentsRole), QByteArray("attachments"));
+}
+
+void TestMessageListModel::attachmentsChangeTheirRow() {
+    MessageListModel &model = *m_rig->model;
+    QList<OrderMessage> messages = parse({"1=a", "2=b", "3=c"});
+    model.setMessages(messages);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    // A reload where only the files of one message differ: that row
+    // changes, in place.
+    messages[1].attachmentLabels = QStringList{QStringLiteral("📎 a.png · 1 KB")};
+    model.setMessages(messages);
+    QCOMPARE(ranges(changed), QStringLiteral("1-1"));
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(model.index(1).data(MessageListModel::AttachmentsRole).toStringList(),
+             messages.at(1).attachmentLabels);
+    changed.clear();
+    model.setMessages(messages);
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestMessageListModel::senderTexts_data() {
+    QTest::addColumn<QString>("ownKey");
+    QTest::addColumn<QString>("staffFallback");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("sender");
+
+    QTest::newRow("own: the order chat's key by default") << QString() << QString() << "client"
+                                                          << "Ann"
+                                                          << "You";
+    QTest::newRow("own: the key set") << "presales.tab"
+                                      << "Quolm Support"
+                                      << "client"
+                                      << "Ann"
+                                      << "Pre-sales";
+    QTest::newRow("staff without a name: empty by default") << QString() << QString() << "support"
+                                                            << ""
+                                                            << "";
+    QTest::newRow("staff without a name: the fallback") << "presales.you"
+                                                        << "Quolm Support"
+                                                        << "support"
+                                                        << ""
+                                                        << "Quolm Support";
+    QTest::newRow("staff with a name: the name wins") << "presales.you"
+                                                      << "Quolm Support"
+                                                      << "support"
+                                                      << "Lena"
+                                                      << "Lena";
+    QTest::newRow("the customer without a name is not staff") << "presales.you"
+                                                              << "Quolm Support"
+                                                              << "client"
+                                                              << ""
+                                                              << "You";
+}
+
+void TestMessageListModel::senderTexts() {
+    QFETCH(QString, ownKey);
+    QFETCH(QString, staffFallback);
+    QFETCH(QString, role);
+    QFETCH(QString, name);
+    QFETCH(QString, sender);
+    MessageListModel &model = *m_rig->model;
+    model.setMessages(
+        {Rig::message(QStringLiteral("1"), QStringLiteral("hi"), role, name, QStringLiteral("x")),
+         Rig::message(QStringLiteral("2"), QStringLiteral("ok"))});
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    if (!ownKey.isNull()) {
+        model.setSenderTexts(ownKey, staffFallback);
+        // Every row may name its sender anew.
+        QCOMPARE(ranges(changed), QStringLiteral("0-1"));
+        changed.clear();
+        model.setSenderTexts(ownKey, staffFallback);
+        QCOMPARE(changed.count(), 0);
+    }
+    QCOMPARE(model.index(0).data(MessageListModel::SenderRole).toString(), sender);
+    QCOMPARE(model.index(0).data(Qt::AccessibleTextRole).toString(),
+             sender.isEmpty() ? QStringLiteral("hi") : sender + QStringLiteral(": hi"));
 }
 
 int main(int argc, char *argv[]) {
