@@ -22,6 +22,7 @@
 #include "ui/core/SessionStore.h"
 #include "ui/i18n/CurrentLanguage.h"
 #include "ui/net/CoreApi.h"
+#include "ui/net/NetworkReachability.h"
 #include "ui/orders/CompletionReview.h"
 #include "ui/orders/IssueReport.h"
 #include "ui/orders/OrderDetailView.h"
@@ -43,6 +44,11 @@
 #include "ui/shell/LiveEventDispatcher.h"
 #include "ui/shell/WindowActivity.h"
 #include "ui/signin/SignInController.h"
+#include "ui/support/AttachmentList.h"
+#include "ui/support/AttachmentSaver.h"
+#include "ui/support/SupportClient.h"
+#include "ui/support/SupportOrdersTab.h"
+#include "ui/support/SupportView.h"
 #include "ui/widgets/Theme.h"
 
 #include <QApplication>
@@ -113,6 +119,11 @@ MainUi::MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup set
     , m_catalog(std::make_unique<ui::CatalogLoader>(bridge, *m_api,
                                                     ui::CatalogNormaliser(setup.config.websiteOrigin, clock)))
     , m_brandPage(std::make_unique<ui::BrandPage>(bridge, setup.config.websiteOrigin))
+    , m_supportClient(std::make_unique<ui::SupportClient>(*m_api))
+    , m_network(std::make_unique<ui::NetworkReachability>())
+    , m_websiteHost(setup.websiteHost)
+    , m_downloadsPath(setup.downloadsPath.isEmpty() ? ui::AttachmentSaver::defaultFolder()
+                                                    : setup.downloadsPath)
     , m_alert([this](const QString &text) { QMessageBox::warning(this, windowTitle(), text); })
     // Inside the Host the settings view drives the Host's updater.
     , m_hostUpdater(!setup.updater && bridge.insideHost() ? std::make_unique<ui::HostUpdater>(bridge)
@@ -122,6 +133,8 @@ MainUi::MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup set
           *m_api, *m_account,
           [pages = &m_session->authPages()](QUrl url) { return pages->open(std::move(url)); })) {
     setObjectName(QStringLiteral("mainUi"));
+    if (setup.followSystemNetwork)
+        m_network->followSystem();
     m_api->setTokenProvider([session = m_session.get()]() -> QCoro::Task<std::optional<QString>> {
         auto token = session->getToken();
         co_return co_await std::move(token);
@@ -153,6 +166,10 @@ void MainUi::start() {
 
 MainUi::~MainUi() = default;
 
+ui::SupportView *MainUi::supportView() const {
+    return m_supportView;
+}
+
 const QString &MainUi::chatChannel() const {
     return m_conversations->channel();
 }
@@ -168,6 +185,7 @@ void MainUi::installViews(ui::HostBridge &bridge, Updater *updater) {
     m_shell->setViewFactory(ui::ShellView::Prices, [this]() -> QWidget * { return makePriceListView(); });
     m_shell->setViewFactory(ui::ShellView::Orders, [this]() -> QWidget * { return makeOrdersView(); });
     m_shell->setViewFactory(ui::ShellView::Messages, [this]() -> QWidget * { return makeMessagesView(); });
+    m_shell->setViewFactory(ui::ShellView::Support, [this]() -> QWidget * { return makeSupportView(); });
     m_shell->setViewFactory(ui::ShellView::Profile, [this]() -> QWidget * {
         auto *view = new ui::AccountView(*m_account, *m_accountActions, *m_language);
         connect(view, &ui::AccountView::signOutRequested, &m_shell->signIn(), &ui::SignInController::signOut);
@@ -223,8 +241,7 @@ ui::HomeInputs MainUi::homeInputs() const {
     inputs.currentOrder = ui::OrderRules::primaryActiveOrder(m_orders->orders());
     if (inputs.currentOrder)
         inputs.statusLabel = ui::OrderRules::orderStatusText(*inputs.currentOrder, m_language->translator());
-    // The pre-sales chat has no unread messages to add yet.
-    inputs.unread = m_conversations->unread().totalUnread;
+    inputs.unread = m_conversations->unread().totalUnread + m_presalesUnread;
     // Desktop voice joins with the voice rooms; until then it is neither
     // ready nor connected.
     return inputs;
@@ -236,6 +253,7 @@ QWidget *MainUi::makeHomeView() {
     feed();
     connect(m_orders.get(), &ui::OrderStore::changed, view, feed);
     connect(m_conversations.get(), &ui::ConversationStore::unreadChanged, view, feed);
+    connect(this, &MainUi::presalesUnreadChanged, view, feed);
     connect(m_language.get(), &ui::CurrentLanguage::changed, view, feed);
     connect(view, &ui::HomeView::priceListRequested, m_shell.get(), &ui::AppShell::showPriceList);
     connect(view, &ui::HomeView::supportRequested, this,
@@ -272,13 +290,59 @@ QWidget *MainUi::makeMessagesView() {
             [this, view] { view->setUnread(m_conversations->unread()); });
     connect(m_conversations.get(), &ui::ConversationStore::summariesChanged, view,
             [this, view] { view->setSummaries(m_conversations->summaries()); });
-    // The pre-sales chat has no unread messages to count yet.
-    view->setPresalesUnread(0);
+    view->setPresalesUnread(m_presalesUnread);
+    connect(this, &MainUi::presalesUnreadChanged, view, &ui::MessagesView::setPresalesUnread);
     view->setConversationPanel(makeConversationPanel());
     connect(view, &ui::MessagesView::openConversationRequested, this, &MainUi::openConversation);
-    connect(view, &ui::MessagesView::presalesRequested, this,
-            [this] { m_shell->switchView(ui::ShellView::Support); });
+    connect(view, &ui::MessagesView::presalesRequested, m_shell.get(), &ui::AppShell::showPresales);
     return view;
+}
+
+QWidget *MainUi::makeSupportView() {
+    auto *orders = new ui::SupportOrdersTab(
+        *m_orders, *m_language,
+        [store = m_conversations.get()](const QString &orderId) {
+            return store->unreadForOrder(orderId, QStringLiteral("support"));
+        },
+        m_websiteHost);
+    connect(m_conversations.get(), &ui::ConversationStore::unreadChanged, orders,
+            &ui::SupportOrdersTab::refreshUnread);
+    connect(orders, &ui::SupportOrdersTab::contactRequested, this,
+            [this](const QString &orderId) { openConversation(orderId, QStringLiteral("support")); });
+
+    auto *view = new ui::SupportView(*m_supportClient, *m_drafts, *m_settings, *m_language, orders);
+    m_supportView = view;
+    view->setSaver(ui::AttachmentList::savingInto(m_downloadsPath));
+    view->setAccountKey(m_account->accountKey());
+    connect(m_account.get(), &ui::AccountStore::accountKeyChanged, view, &ui::SupportView::setAccountKey);
+    connect(m_shell.get(), &ui::AppShell::accountContextReset, view, [view] {
+        view->showPresalesTab();
+        view->setAccountKey({});
+    });
+    connect(m_shell.get(), &ui::AppShell::presalesRequested, view, &ui::SupportView::showPresalesTab);
+
+    view->setShown(m_shell->currentView() == ui::ShellView::Support);
+    connect(m_shell.get(), &ui::AppShell::viewChanged, view,
+            [view](ui::ShellView shown) { view->setShown(shown == ui::ShellView::Support); });
+    ui::WindowActivity &activity = m_shell->windowActivity();
+    view->setWindowActive(activity.active());
+    connect(&activity, &ui::WindowActivity::activeChanged, view, &ui::SupportView::setWindowActive);
+    view->setOffline(!m_network->online());
+    connect(m_network.get(), &ui::NetworkReachability::onlineChanged, view,
+            [view](bool online) { view->setOffline(!online); });
+    connect(&m_shell->liveEvents(), &ui::LiveEventDispatcher::newEvent, view, &ui::SupportView::liveEvent);
+
+    setPresalesUnread(0);
+    connect(view, &ui::SupportView::presalesUnreadChanged, this, &MainUi::setPresalesUnread);
+    return view;
+}
+
+void MainUi::setPresalesUnread(int count) {
+    m_shell->setPresalesUnread(count);
+    if (count == m_presalesUnread)
+        return;
+    m_presalesUnread = count;
+    Q_EMIT presalesUnreadChanged(count);
 }
 
 ui::ConversationPanel *MainUi::makeConversationPanel() {

@@ -43,6 +43,9 @@ class RefreshTokenStore;
 class SendLock;
 class SessionManager;
 class SessionStore;
+class NetworkReachability;
+class SupportClient;
+class SupportView;
 } // namespace quolm::ui
 
 namespace quolm::app {
@@ -64,6 +67,11 @@ public:
         // The updater the settings view drives; null: the Host's, when the
         // UI layer runs inside it.
         Updater *updater = nullptr;
+        // Where saved attachments go; empty: the user's download folder.
+        QString downloadsPath;
+        // Whether the system's network reports reach the pre-sales chat;
+        // tests report the state themselves.
+        bool followSystemNetwork = true;
     };
 
     // sessionStore is the per-run store (outside the Host the session lives
@@ -103,13 +111,22 @@ public:
     ui::BusyState &busy() const { return *m_busy; }
     ui::CurrentLanguage &language() const { return *m_language; }
     ui::CoreApi &api() const { return *m_api; }
+    ui::NetworkReachability &network() const { return *m_network; }
+    // The support view while signed in.
+    ui::SupportView *supportView() const;
+    int presalesUnread() const { return m_presalesUnread; }
 
     // Selects the order, shows its conversation in that channel in the
     // messages view, loads it with read marking and focuses its composer.
     void openConversation(const QString &orderId, const QString &channel);
 
+Q_SIGNALS:
+    void presalesUnreadChanged(int count);
+
 private:
     void installViews(ui::HostBridge &bridge, Updater *updater);
+    QWidget *makeSupportView();
+    void setPresalesUnread(int count);
     void wireStores();
     void wireAccount();
     void wireConversations();
@@ -154,6 +171,12 @@ private:
     std::unique_ptr<ui::ConversationFollower> m_follower;
     std::unique_ptr<ui::CatalogLoader> m_catalog;
     std::unique_ptr<ui::BrandPage> m_brandPage;
+    std::unique_ptr<ui::SupportClient> m_supportClient;
+    std::unique_ptr<ui::NetworkReachability> m_network;
+    QPointer<ui::SupportView> m_supportView;
+    QString m_websiteHost;
+    QString m_downloadsPath;
+    int m_presalesUnread = 0;
     // The panel of the view shown now, if it shows one.
     QPointer<ui::ConversationPanel> m_panel;
     std::optional<QString> m_lastSelectedOrder;

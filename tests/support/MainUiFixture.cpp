@@ -50,6 +50,9 @@ void MainUiFixture::startUi(bool restoresSession) {
     setup.websiteHost = QStringLiteral("quolm.test");
     setup.preferencesPath = preferencesPath();
     setup.draftsPath = draftsPath();
+    setup.downloadsPath = downloadsPath();
+    // The network is whatever the test reports, not this machine's.
+    setup.followSystemNetwork = false;
     m_ui = std::make_unique<app::MainUi>(*m_bridge, m_sessionStore, std::move(setup), m_clock);
     m_ui->resize(1280, 800);
     m_ui->show();
@@ -86,6 +89,10 @@ ui::SignedInLayout &MainUiFixture::layout() const {
 
 QString MainUiFixture::draftsPath() const {
     return m_dir->filePath(QStringLiteral("drafts"));
+}
+
+QString MainUiFixture::downloadsPath() const {
+    return m_dir->filePath(QStringLiteral("downloads"));
 }
 
 QString MainUiFixture::preferencesPath() const {

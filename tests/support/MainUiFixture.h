@@ -62,6 +62,8 @@ public:
     ManualClock &clock() { return m_clock; }
     QString preferencesPath() const;
     QString draftsPath() const;
+    // Where saved attachments go.
+    QString downloadsPath() const;
     // The alerts the UI raised, in order.
     const QStringList &alerts() const { return m_alerts; }
 

@@ -23,7 +23,17 @@
 #include "ui/shell/SignedInLayout.h"
 #include "ui/signin/SignInController.h"
 #include "ui/signin/SignInScreen.h"
+#include "ui/support/AttachmentList.h"
+#include "ui/support/AttachmentPreview.h"
+#include "ui/support/PresalesChat.h"
+#include "ui/support/PresalesState.h"
+#include "ui/support/SupportOrderListView.h"
+#include "ui/support/SupportOrdersTab.h"
+#include "ui/support/SupportProgressPanel.h"
+#include "ui/support/SupportView.h"
 #include "ui/widgets/CollapsibleSection.h"
+#include "ui/widgets/TabButton.h"
+#include "ui/widgets/TabStrip.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -180,6 +190,11 @@ bool ScreenshotTour::run(const QString &language, const QString &textSize, QStri
     if (!shootChat(window))
         return fail(QStringLiteral("cannot write the chat screenshots"));
 
+    // Support: the pre-sales chat with its files and refunds, a file's
+    // preview, and the orders tab.
+    if (!shootSupport(window))
+        return fail(QStringLiteral("cannot write the support screenshots"));
+
     // The account: Google linked (the demo account) with the password
     // dialog open over it, then not linked, then a save the website refuses.
     if (!shootAccount(window))
@@ -262,6 +277,45 @@ bool ScreenshotTour::shootChat(app::MainUi &window) {
         !save(*page(), QStringLiteral("messages-translation")))
         return false;
     window.orders().selectOrder({});
+    return true;
+}
+
+bool ScreenshotTour::shootSupport(app::MainUi &window) {
+    ui::AppShell &shell = window.shell();
+    shell.showPresales();
+    ui::SupportView *view = window.supportView();
+    const auto chat = [&] { return view ? view->presales() : nullptr; };
+    if (!waitFor([&] {
+            return chat() && !chat()->state().accountKey().isEmpty() &&
+                   chat()->state().messages().size() >= 4 && chat()->progress().items().size() >= 2;
+        }) ||
+        !save(window, QStringLiteral("support-presales")))
+        return false;
+    // The whole page: the history down to the PDF, the picker and the
+    // composer.
+    if (!save(*shell.signedInLayout().mainArea()->widget(), QStringLiteral("support-presales-page")))
+        return false;
+
+    // The image of the staff's first answer.
+    const QList<ui::SupportMessage> &messages = chat()->state().messages();
+    for (const ui::SupportMessage &message : messages) {
+        if (!message.attachments.isEmpty() && message.attachments.first().isImage()) {
+            chat()->historyFiles().open(message.attachments.first());
+            break;
+        }
+    }
+    ui::AttachmentPreview *preview = nullptr;
+    if (!waitFor([&] { return (preview = chat()->historyFiles().preview()) && preview->isVisible(); }) ||
+        !saveWithDialog(window, *preview, QStringLiteral("support-image")))
+        return false;
+    preview->close();
+
+    view->tabs()->button(ui::SupportView::ordersTab)->click();
+    if (!waitFor([&] { return view->orders()->list()->model()->rowCount() > 0; }) ||
+        !save(window, QStringLiteral("support-orders")))
+        return false;
+    view->showPresalesTab();
+    shell.switchView(ShellView::Home);
     return true;
 }
 

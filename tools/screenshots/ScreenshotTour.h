@@ -33,6 +33,7 @@ private:
     // send and a translated message.
     bool shootChat(app::MainUi &window);
     bool shootCatalog(app::MainUi &window);
+    bool shootSupport(app::MainUi &window);
     // The window's picture with a dialog window painted over it.
     bool saveWithDialog(QWidget &window, QWidget &dialog, const QString &name);
 

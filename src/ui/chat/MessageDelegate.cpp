@@ -3,6 +3,7 @@
 #include "ui/chat/MessageListModel.h"
 #include "ui/widgets/Palette.h"
 #include "ui/widgets/ScaledFont.h"
+#include "ui/widgets/TextAdvance.h"
 
 #include <QAbstractScrollArea>
 #include <QMouseEvent>
@@ -203,7 +204,7 @@ MessageDelegate::Bubble MessageDelegate::bubbleOf(const QStyleOptionViewItem &op
     const QStringList labels = index.data(MessageListModel::AttachmentsRole).toStringList();
     int chipsWidth = 0;
     for (const QString &label : labels)
-        chipsWidth = std::max(chipsWidth, small.horizontalAdvance(label) + 2 * chipPaddingX);
+        chipsWidth = std::max(chipsWidth, TextAdvance::of(fonts.small, label) + 2 * chipPaddingX);
     content = std::min(std::max({content, toggleWidth, statusWidth, chipsWidth}), wrapWidth(key.width));
     const int width = std::max(minimumBubbleWidth, content + 2 * paddingX);
 
@@ -236,7 +237,7 @@ MessageDelegate::Bubble MessageDelegate::bubbleOf(const QStyleOptionViewItem &op
     for (qsizetype at = labels.size() - 1; at >= 0; --at) {
         y -= chipHeight;
         const int chipWidth =
-            std::min(inner.width(), small.horizontalAdvance(labels.at(at)) + 2 * chipPaddingX);
+            std::min(inner.width(), TextAdvance::of(fonts.small, labels.at(at)) + 2 * chipPaddingX);
         bubble.chips[at] = QRect(inner.left(), y, chipWidth, chipHeight);
         y -= attachmentGap;
     }

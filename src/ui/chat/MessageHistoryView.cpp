@@ -101,6 +101,11 @@ void MessageHistoryView::setEmptyTextKey(QString key) {
     viewport()->update();
 }
 
+void MessageHistoryView::setNameKey(QString key) {
+    m_nameKey = std::move(key);
+    retranslate();
+}
+
 void MessageHistoryView::setAttachmentsEnabled(bool enabled) {
     if (enabled == m_delegate->attachmentsEnabled())
         return;
@@ -286,7 +291,7 @@ void MessageHistoryView::rowsAboutToBeRemoved(const QModelIndex &parent, int sta
 }
 
 void MessageHistoryView::retranslate() {
-    setAccessibleName(m_language.translate(QStringLiteral("orders.messages")));
+    setAccessibleName(m_language.translate(m_nameKey));
     viewport()->update();
 }
 

@@ -36,6 +36,8 @@ public:
     // The dictionary key of the text shown while there are no messages
     // ("orders.noMessages" until set).
     void setEmptyTextKey(QString key);
+    // The dictionary key the list is named by ("orders.messages" until set).
+    void setNameKey(QString key);
     // Off while the owner fetches a file: the chips look disabled and do
     // nothing.
     void setAttachmentsEnabled(bool enabled);
@@ -95,6 +97,7 @@ private:
     // The viewport's width when the rows were last laid out.
     int m_laidOutWidth = -1;
     QString m_emptyTextKey = QStringLiteral("orders.noMessages");
+    QString m_nameKey = QStringLiteral("orders.messages");
     // As Left and Right set it on the current message; -1 for its default.
     int m_focusedPart = -1;
 };

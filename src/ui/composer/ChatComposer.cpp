@@ -156,6 +156,10 @@ std::optional<qsizetype> ChatComposer::maximumLength() const {
     return m_input->maxLength();
 }
 
+void ChatComposer::setMimeTaker(std::function<bool(const QMimeData *source)> taker) {
+    m_input->setMimeTaker(std::move(taker));
+}
+
 QPlainTextEdit *ChatComposer::input() const {
     return m_input;
 }

@@ -4,9 +4,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
+class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -52,6 +54,10 @@ public:
     // In UTF-16 units; none: no limit.
     void setMaximumLength(std::optional<qsizetype> maxLength);
     std::optional<qsizetype> maximumLength() const;
+
+    // Pastes and drops reach it before the text area inserts anything: the
+    // pre-sales chat takes pasted files as attachments. None by default.
+    void setMimeTaker(std::function<bool(const QMimeData *source)> taker);
 
     // The text area, for focus.
     QPlainTextEdit *input() const;

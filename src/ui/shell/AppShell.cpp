@@ -98,6 +98,12 @@ void AppShell::showPriceList(const QString &category) {
         switchView(ShellView::Prices);
 }
 
+void AppShell::showPresales() {
+    Q_EMIT presalesRequested();
+    if (m_view != ShellView::Support)
+        switchView(ShellView::Support);
+}
+
 void AppShell::finishViewChange(bool changed) {
     if (changed)
         Q_EMIT viewChanged(m_view);
@@ -174,7 +180,6 @@ void AppShell::resetAccountContext() {
     setDisplayName({});
     updateConnection();
     updateBadges();
-    m_supportTab = QStringLiteral("presales");
     switchView(ShellView::Home);
 }
 

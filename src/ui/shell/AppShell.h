@@ -62,13 +62,15 @@ public:
     bool signedIn() const;
     const QString &liveStatus() const { return m_liveStatus; }
     bool ordersReachable() const { return m_ordersReachable; }
-    const QString &supportTab() const { return m_supportTab; }
     const QString &priceCategory() const { return m_priceCategory; }
 
     void switchView(ShellView view);
     // Shows the price list on a category: "all", "carry", "companion" or
     // "fun".
     void showPriceList(const QString &category);
+    // Shows the support view on its pre-sales tab (the messages view's
+    // pre-sales card, a click on a support notification).
+    void showPresales();
     void setOrdersReachable(bool reachable);
     // Counters of the unread summary and the pre-sales panel.
     void setUnreadCounts(int total, int support);
@@ -89,6 +91,8 @@ Q_SIGNALS:
     // The navigation entry of the orders view was clicked: no order is
     // selected any more.
     void orderSelectionCleared();
+    // The support view is asked to show its pre-sales tab.
+    void presalesRequested();
     // The price list is asked to show another category.
     void priceCategoryRequested(const QString &category);
     void windowWidthChanged(int width);
@@ -119,7 +123,6 @@ private:
     QHash<ShellView, ViewFactory> m_factories;
 
     ShellView m_view = ShellView::Home;
-    QString m_supportTab = QStringLiteral("presales");
     QString m_priceCategory = QStringLiteral("all");
     QString m_liveStatus = QStringLiteral("disconnected");
     QString m_displayName;

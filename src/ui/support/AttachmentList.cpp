@@ -5,6 +5,7 @@
 #include "ui/net/CoreApi.h"
 #include "ui/net/HttpClient.h"
 #include "ui/support/AttachmentPreview.h"
+#include "ui/support/AttachmentSaver.h"
 #include "ui/support/AttachmentText.h"
 #include "ui/widgets/LiveRegion.h"
 #include "ui/widgets/TextLabel.h"
@@ -27,7 +28,7 @@ const QString attachmentsPath = QStringLiteral("/api/v1/support/attachments/");
 AttachmentList::AttachmentList(CoreApi &api, QWidget *parent)
     : QWidget(parent)
     , m_api(api)
-    , m_saver(unwiredSaver())
+    , m_saver(savingInto(AttachmentSaver::defaultFolder()))
     , m_buttonColumn(new QVBoxLayout)
     , m_statusLine(TextLabel::make("attachmentListStatus", nullptr, this))
     , m_alert(TextLabel::make("attachmentListError", nullptr, this)) {
@@ -51,10 +52,15 @@ AttachmentList::~AttachmentList() {
     m_lifetime.abort();
 }
 
-AttachmentList::Saver AttachmentList::unwiredSaver() {
-    return [](const QString &name, const QByteArray &) -> std::optional<QString> {
-        qCWarning(attachmentsLog) << "no attachment saver is wired; not saved:" << name;
-        return std::nullopt;
+AttachmentList::Saver AttachmentList::savingInto(const QString &folder) {
+    return [saver = AttachmentSaver(folder)](const QString &name,
+                                             const QByteArray &bytes) -> std::optional<QString> {
+        try {
+            return saver.save(name, bytes);
+        } catch (const Failure &failure) {
+            qCWarning(attachmentsLog) << "attachment not saved:" << failure.code();
+            return std::nullopt;
+        }
     };
 }
 
@@ -136,6 +142,8 @@ void AttachmentList::showFetched(const AttachmentRecord &attachment, const QByte
         const std::optional<QString> saved = m_saver(attachment.name, bytes);
         if (saved)
             setStatus(AttachmentText::text(m_language, AttachmentText::Entry::SavedTo) + *saved);
+        else
+            setError(AttachmentText::fileUnavailable());
         return;
     }
     const QImage image = QImage::fromData(bytes);

@@ -24,8 +24,8 @@ class CoreApi;
 // The attachments of a message, one button each ("📎 name · 12 KB"). A
 // button fetches its file: an image opens in a full-window preview, any
 // other file goes to the saver, and a status line says where it went. While
-// one file is fetched, every button waits. Failures show as an alert under
-// the list.
+// one file is fetched, every button waits. Failures, a file that could not
+// be saved among them, show as an alert under the list.
 class AttachmentList final : public QWidget {
     Q_OBJECT
 public:
@@ -41,9 +41,9 @@ public:
     void setLanguage(const QString &code);
     void setSaver(Saver saver) { m_saver = std::move(saver); }
 
-    // The default saver until the application gives the real one: it saves
-    // nothing and says so in the log. Never meant to reach a customer.
-    static Saver unwiredSaver();
+    // Saves safely into that folder (AttachmentSaver); a failure saves
+    // nothing. The default saves into the user's download folder.
+    static Saver savingInto(const QString &folder);
 
     // "📎 name · ⌈size ÷ 1024⌉ KB".
     static QString buttonText(const AttachmentRecord &attachment);

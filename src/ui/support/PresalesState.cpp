@@ -76,7 +76,22 @@ void PresalesState::setOffline(bool offline) {
         refreshBoth();
 }
 
+namespace {
+
+// What a draft that only names the files says: one line each.
+QString fileLines(const QList<AttachmentRecord> &files) {
+    QStringList lines;
+    for (const AttachmentRecord &record : files)
+        lines.append(QStringLiteral("📎 ") + record.name);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 void PresalesState::setPendingAttachments(QList<AttachmentRecord> attachments) {
+    // The picker reports after each file of a batch: a draft that still
+    // names only the files before it names this one too.
+    const QString namedBefore = m_pending.isEmpty() ? QString() : fileLines(m_pending);
     m_pending = std::move(attachments);
     // Other files make another message: its retry must not be recognised as
     // the earlier one.
@@ -85,12 +100,10 @@ void PresalesState::setPendingAttachments(QList<AttachmentRecord> attachments) {
     if (m_pending.isEmpty() || m_accountKey.isEmpty())
         return;
     const QString key = conversationKey();
-    if (!m_drafts.read(m_accountKey, key).text.trimmed().isEmpty())
+    const QString draft = m_drafts.read(m_accountKey, key).text;
+    if (!draft.trimmed().isEmpty() && (namedBefore.isEmpty() || draft != namedBefore))
         return;
-    QStringList lines;
-    for (const AttachmentRecord &record : std::as_const(m_pending))
-        lines.append(QStringLiteral("📎 ") + record.name);
-    m_drafts.write(m_accountKey, key, lines.join(QLatin1Char('\n')));
+    m_drafts.write(m_accountKey, key, fileLines(m_pending));
 }
 
 void PresalesState::retry() {

@@ -1,6 +1,7 @@
 #include "ui/support/SupportOrderCardLayout.h"
 
 #include "ui/widgets/ScaledFont.h"
+#include "ui/widgets/TextAdvance.h"
 
 #include <QFontMetrics>
 
@@ -52,8 +53,8 @@ SupportOrderCardLayout::SupportOrderCardLayout(const QRect &row, const QFont &fo
     const int badgeSpace = badge.isEmpty() ? 0 : badgeWidth(badge, font) + badgeGap;
     // A long translation elides inside the button rather than crowding out
     // the order it belongs to.
-    const int width =
-        qMin(buttonPadding * 2 + label.horizontalAdvance(buttonText) + badgeSpace, inner.width() / 2);
+    const int textAdvance = TextAdvance::of(buttonFont(font), buttonText);
+    const int width = qMin(buttonPadding * 2 + textAdvance + badgeSpace, inner.width() / 2);
     const int height = qMin(inner.height(), label.height() + buttonPadding * 2);
     m_button = QRect(inner.right() + 1 - width, inner.center().y() - height / 2, width, height);
     m_buttonText = m_button.adjusted(buttonPadding, 0, -buttonPadding - badgeSpace, 0);

@@ -25,7 +25,15 @@ void BoundedTextEdit::setMaxLength(std::optional<qsizetype> maxLength) {
     trimOverflow();
 }
 
+bool BoundedTextEdit::canInsertFromMimeData(const QMimeData *source) const {
+    if (m_taker && source && (source->hasUrls() || source->hasImage()))
+        return true;
+    return QPlainTextEdit::canInsertFromMimeData(source);
+}
+
 void BoundedTextEdit::insertFromMimeData(const QMimeData *source) {
+    if (source && m_taker && m_taker(source))
+        return;
     if (!source || !source->hasText())
         return;
     QString text = source->text();

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 
+#include <functional>
 #include <optional>
 
 namespace quolm::ui {
@@ -21,13 +22,20 @@ public:
     // A lower limit cuts the text that is there at once.
     void setMaxLength(std::optional<qsizetype> maxLength);
 
+    // Sees every paste and drop first; when it answers true it has taken the
+    // content and nothing is inserted (files handed to an upload, say).
+    using MimeTaker = std::function<bool(const QMimeData *source)>;
+    void setMimeTaker(MimeTaker taker) { m_taker = std::move(taker); }
+
 protected:
+    bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
     void trimOverflow();
 
     std::optional<qsizetype> m_maxLength;
+    MimeTaker m_taker;
     bool m_trimming = false;
 };
 

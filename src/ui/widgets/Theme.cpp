@@ -29,7 +29,7 @@ constexpr const char *firstViewSheets[] = {
 constexpr const char *signedInSheets[] = {
     ":/quolm/theme/shell.qss",    ":/quolm/theme/settings.qss", ":/quolm/theme/orders.qss",
     ":/quolm/theme/composer.qss", ":/quolm/theme/account.qss",  ":/quolm/theme/messages.qss",
-    ":/quolm/theme/chat.qss",     ":/quolm/theme/catalog.qss",
+    ":/quolm/theme/chat.qss",     ":/quolm/theme/catalog.qss",  ":/quolm/theme/support.qss",
 };
 
 double currentRoot = 0;

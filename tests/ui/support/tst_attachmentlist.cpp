@@ -2,12 +2,15 @@
 #include "support/TestAnswers.h"
 #include "ui/support/AttachmentList.h"
 #include "ui/support/AttachmentPreview.h"
+#include "ui/support/AttachmentText.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quolm;
@@ -210,16 +213,39 @@ private Q_SLOTS:
         QCOMPARE(rig.saved.first().first, QStringLiteral("a.txt"));
     }
 
-    // Until the application wires the real saving, nothing is saved and the
-    // status line claims nothing.
-    void theUnwiredSaverSavesNothing() {
-        ListRig rig;
-        rig.list->setSaver(AttachmentList::unwiredSaver());
-        rig.serve(QStringLiteral("t1"), {200, {}, "text"});
-        rig.list->setAttachments({{"t1", "a.txt", "text/plain", 4}});
-        rig.openFirst();
-        QCOMPARE(rig.list->statusText(), QString());
-        QCOMPARE(rig.list->errorText(), QString());
+    // The saver the application uses: the file lands in the folder under its
+    // safe name and the status line says where; a folder that cannot be
+    // written shows the failure and claims nothing.
+    void theFolderSaverSavesOrSaysItFailed() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        {
+            ListRig rig;
+            rig.list->setSaver(AttachmentList::savingInto(folder.path()));
+            rig.serve(QStringLiteral("t1"), {200, {}, "text"});
+            rig.list->setAttachments({{"t1", "../a.txt", "text/plain", 4}});
+            rig.openFirst();
+            const QString path = folder.filePath(QStringLiteral("a.txt"));
+            QVERIFY(rig.list->statusText().endsWith(path));
+            QCOMPARE(rig.list->errorText(), QString());
+            QFile saved(path);
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QCOMPARE(saved.readAll(), QByteArray("text"));
+        }
+        {
+            // A file where the folder should be.
+            const QString blocked = folder.filePath(QStringLiteral("blocked"));
+            QFile file(blocked);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            ListRig rig;
+            rig.list->setSaver(AttachmentList::savingInto(blocked));
+            rig.serve(QStringLiteral("t1"), {200, {}, "text"});
+            rig.list->setAttachments({{"t1", "a.txt", "text/plain", 4}});
+            rig.openFirst();
+            QCOMPARE(rig.list->statusText(), QString());
+            QCOMPARE(rig.list->errorText(), AttachmentText::fileUnavailable());
+        }
     }
 };
 

@@ -281,6 +281,32 @@ private Q_SLOTS:
         QCOMPARE(m_drafts->read(ann, annKey).text, expected);
     }
 
+    // The picker reports after each file of a batch.
+    void filesUploadedOneByOneNameTheDraftTogether_data() {
+        QTest::addColumn<QString>("editedBetween");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("untouched") << QString() << "📎 queue.png\n📎 notes.txt";
+        QTest::newRow("edited after the first") << "📎 queue.png\nsee this"
+                                                << "📎 queue.png\nsee this";
+    }
+
+    void filesUploadedOneByOneNameTheDraftTogether() {
+        QFETCH(QString, editedBetween);
+        QFETCH(QString, expected);
+        PresalesState &state = start(m_ann, ann);
+        QTRY_VERIFY(state.conversation());
+        const ui::AttachmentRecord queue{QStringLiteral("att_9"), QStringLiteral("queue.png"),
+                                         QStringLiteral("image/png"), 10};
+        const ui::AttachmentRecord notes{QStringLiteral("att_8"), QStringLiteral("notes.txt"),
+                                         QStringLiteral("text/plain"), 20};
+        state.setPendingAttachments({queue});
+        QCOMPARE(m_drafts->read(ann, annKey).text, QStringLiteral("📎 queue.png"));
+        if (!editedBetween.isEmpty())
+            m_drafts->write(ann, annKey, editedBetween);
+        state.setPendingAttachments({queue, notes});
+        QCOMPARE(m_drafts->read(ann, annKey).text, expected);
+    }
+
     void loadsMergeWhatArrivesAfterTheLastSequence() {
         for (int i = 4; i <= 7; ++i)
             QVERIFY(staffReply(ann, QStringLiteral("reply %1").arg(i)));
