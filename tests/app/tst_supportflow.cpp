@@ -92,13 +92,7 @@ private Q_SLOTS:
     void init() {
         QString error;
         QVERIFY2(m_app.start(&error), qPrintable(error));
-        QApplication::setActiveWindow(&m_app.ui());
-        QVERIFY(QTest::qWaitForWindowActive(&m_app.ui()));
-        m_app.signIn();
-        QTRY_VERIFY(!m_app.ui().conversations().accountKey().isEmpty());
-        QTRY_VERIFY(!m_app.ui().orders().orders().isEmpty());
-        // Staff replies travel over the live channel: it is open first.
-        QTRY_COMPARE(m_app.shell().liveStatus(), QStringLiteral("connected"));
+        m_app.signInInFront();
         QVERIFY(m_files.isValid());
     }
 

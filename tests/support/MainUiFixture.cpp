@@ -3,12 +3,15 @@
 #include "app/MainUi.h"
 #include "async/AbortSignal.h"
 #include "async/SleepFor.h"
+#include "ui/chat/ConversationStore.h"
 #include "ui/core/HostBridge.h"
+#include "ui/orders/OrderStore.h"
 #include "ui/shell/AppShell.h"
 #include "ui/shell/LiveUpdates.h"
 #include "ui/signin/SignInController.h"
 #include "ui/signin/SignInScreen.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +80,15 @@ void MainUiFixture::stopUi() {
 void MainUiFixture::signIn() {
     Q_EMIT shell().signInScreen().passwordSubmitted(demoAccount, demoPassword);
     QTRY_COMPARE(shell().signIn().phase(), ui::SignInController::Phase::SignedIn);
+}
+
+void MainUiFixture::signInInFront() {
+    QApplication::setActiveWindow(m_ui.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_ui.get()));
+    signIn();
+    QTRY_VERIFY(!m_ui->conversations().accountKey().isEmpty());
+    QTRY_VERIFY(!m_ui->orders().orders().isEmpty());
+    QTRY_COMPARE(shell().liveStatus(), QStringLiteral("connected"));
 }
 
 ui::AppShell &MainUiFixture::shell() const {

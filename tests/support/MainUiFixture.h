@@ -54,6 +54,9 @@ public:
 
     // Signs in as the demo account and waits until signed in.
     void signIn();
+    // Signs in with the window active and waits until the account, the
+    // orders and the live channel are there: what a chat test starts from.
+    void signInInFront();
 
     app::MainUi &ui() const { return *m_ui; }
     ui::AppShell &shell() const;

@@ -1,5 +1,7 @@
 #include "MessageHistoryRig.h"
 
+#include "ui/chat/MessageHistoryView.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -8,6 +10,22 @@ namespace quolm::test {
 MessageHistoryRig::MessageHistoryRig() {
     translations = std::make_unique<ui::MessageTranslations>(*api);
     model = std::make_unique<ui::MessageListModel>(*translations, *language);
+}
+
+std::unique_ptr<ui::MessageHistoryView> MessageHistoryRig::view(int width) const {
+    auto view = std::make_unique<ui::MessageHistoryView>(*model, *language);
+    view->setRewrapDelay(0);
+    view->resize(width, view->height());
+    return view;
+}
+
+QStyleOptionViewItem MessageHistoryRig::optionFor(const ui::MessageHistoryView &view, int row) {
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.rect = view.visualRect(view.model()->index(row, 0));
+    option.font = view.font();
+    option.widget = &view;
+    return option;
 }
 
 ui::OrderMessage MessageHistoryRig::message(const QString &id, const QString &text, const QString &role,

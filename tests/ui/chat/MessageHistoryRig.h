@@ -6,8 +6,13 @@
 #include "ui/chat/OrderMessage.h"
 
 #include <QList>
+#include <QStyleOptionViewItem>
 
 #include <memory>
+
+namespace quolm::ui {
+class MessageHistoryView;
+}
 
 namespace quolm::test {
 
@@ -21,6 +26,11 @@ struct MessageHistoryRig : LoopbackApiRig {
 
     std::unique_ptr<ui::MessageTranslations> translations;
     std::unique_ptr<ui::MessageListModel> model;
+
+    // A history of the model, that width wide, wrapping again at once.
+    std::unique_ptr<ui::MessageHistoryView> view(int width) const;
+    // What the view hands its delegate for that row.
+    static QStyleOptionViewItem optionFor(const ui::MessageHistoryView &view, int row);
 
     // A message of 1 December 2026, 05:05 UTC; "client" is the customer.
     static ui::OrderMessage message(const QString &id, const QString &text,

@@ -102,9 +102,7 @@ private:
 void TestMessageAttachments::init() {
     m_rig = std::make_unique<Rig>();
     QVERIFY(m_rig->listening);
-    m_view = std::make_unique<MessageHistoryView>(*m_rig->model, *m_rig->language);
-    m_view->setRewrapDelay(0);
-    m_view->resize(viewWidth, m_view->height());
+    m_view = m_rig->view(viewWidth);
 }
 
 void TestMessageAttachments::cleanup() {
@@ -129,12 +127,7 @@ void TestMessageAttachments::openWithFiles(const QStringList &labels, const QStr
 }
 
 QStyleOptionViewItem TestMessageAttachments::optionFor(int row) const {
-    QStyleOptionViewItem option;
-    option.initFrom(m_view.get());
-    option.rect = m_view->visualRect(m_rig->model->index(row));
-    option.font = m_view->font();
-    option.widget = m_view.get();
-    return option;
+    return Rig::optionFor(*m_view, row);
 }
 
 void TestMessageAttachments::chipsSitBetweenTheBodyAndTheButton_data() {

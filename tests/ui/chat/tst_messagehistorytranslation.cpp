@@ -54,9 +54,7 @@ private:
 void TestMessageHistoryTranslation::init() {
     m_rig = std::make_unique<Rig>();
     QVERIFY(m_rig->listening);
-    m_view = std::make_unique<MessageHistoryView>(*m_rig->model, *m_rig->language);
-    m_view->setRewrapDelay(0);
-    m_view->resize(480, m_view->height());
+    m_view = m_rig->view(480);
 }
 
 void TestMessageHistoryTranslation::cleanup() {
@@ -80,12 +78,7 @@ void TestMessageHistoryTranslation::awaitAnswer(int row) {
 }
 
 QStyleOptionViewItem TestMessageHistoryTranslation::optionFor(int row) const {
-    QStyleOptionViewItem option;
-    option.initFrom(m_view.get());
-    option.rect = m_view->visualRect(m_rig->model->index(row));
-    option.font = m_view->font();
-    option.widget = m_view.get();
-    return option;
+    return Rig::optionFor(*m_view, row);
 }
 
 void TestMessageHistoryTranslation::translationLastsWhileTheMessageIsShown() {

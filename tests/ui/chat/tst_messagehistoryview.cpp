@@ -103,9 +103,7 @@ private:
 void TestMessageHistoryView::init() {
     m_rig = std::make_unique<Rig>();
     QVERIFY(m_rig->listening);
-    m_view = std::make_unique<MessageHistoryView>(*m_rig->model, *m_rig->language);
-    m_view->setRewrapDelay(0);
-    m_view->resize(viewWidth, m_view->height());
+    m_view = m_rig->view(viewWidth);
 }
 
 void TestMessageHistoryView::cleanup() {
