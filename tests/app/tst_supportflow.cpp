@@ -45,6 +45,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -386,6 +387,34 @@ private Q_SLOTS:
         QCOMPARE(chat.statusBadge()->text(), QStringLiteral("Being handled"));
     }
 
+    // Scrolled up more than 70 px the customer is reading older messages:
+    // a new reply is not marked read until the end is in sight again.
+    void readMarksWaitWhileScrolledUp() {
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(reply(QStringLiteral("Earlier note %1: the queue moves fast tonight.").arg(i)));
+        PresalesChat &chat = openPresales();
+        QTRY_COMPARE(chat.model().rowCount(), 12);
+        QTRY_COMPARE(m_app.ui().presalesUnread(), 0);
+        QScrollBar *bar = chat.history().verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 200);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+
+        bar->setValue(bar->maximum() - 100);
+        QVERIFY(!chat.state().followBottom());
+        const qint64 marked = chat.state().highestMarkedSequence();
+        QVERIFY(reply(QStringLiteral("Are you still there?")));
+        QTRY_COMPARE(chat.model().rowCount(), 13);
+        QTRY_COMPARE(m_app.ui().presalesUnread(), 1);
+        QTest::qWait(200);
+        QCOMPARE(chat.state().highestMarkedSequence(), marked);
+
+        // Within 70 px of the end counts as the end.
+        bar->setValue(bar->maximum() - 40);
+        QVERIFY(chat.state().followBottom());
+        QTRY_COMPARE(m_app.ui().presalesUnread(), 0);
+        QVERIFY(chat.state().highestMarkedSequence() > marked);
+    }
+
     // What assistive technology reads for each control of both tabs.
     void everyControlIsNamed() {
         PresalesChat &chat = openPresales();
@@ -450,6 +479,12 @@ private:
         history.setCurrentIndex(chat.model().index(row));
         QTest::keyClick(&history, Qt::Key_Left);
         QTest::keyClick(&history, Qt::Key_Enter);
+    }
+
+    bool reply(const QString &text) {
+        return m_app.services()
+                   .send("POST", QStringLiteral("/dev/support/reply"), json({{"message", text}}))
+                   .status == 200;
     }
 
     int uploadsTried() {
