@@ -12,6 +12,7 @@
 #include "host/TrayController.h"
 #include "host/UpdaterCommands.h"
 #include "host/VaultCommands.h"
+#include "host/WindowCommands.h"
 #include "host/WindowEventHandler.h"
 #include "native/voice_overlay/OverlayController.h"
 #include "native/voice_overlay/RecoveryShortcut.h"
@@ -47,6 +48,8 @@ Host::Host(ApplicationContext context, HostPlatform platform, QObject *parent)
     registerCatalogCommands(m_commands, m_context.config().websiteOrigin);
     registerLinkCommands(m_commands, m_context.config(), m_platform.urls);
     registerNotificationCommands(m_commands, m_platform.notifications);
+    if (m_platform.notifications)
+        forwardNotificationClicks(m_commands, *m_platform.notifications);
     registerUpdaterCommands(m_commands, m_platform.updater);
     m_windowEvents =
         std::make_unique<WindowEventHandler>(m_background, m_platform.trayAvailable, m_platform.exitProcess);
@@ -57,6 +60,7 @@ Host::Host(ApplicationContext context, HostPlatform platform, QObject *parent)
             m_commands.emitEvent({label}, event, payload);
         });
     registerOverlayCommands(m_commands, *m_overlayController);
+    registerWindowCommands(m_commands, *m_windows);
     m_windowEvents->setOverlayCloseHandler([this] { m_overlayController->hideOverlay(); });
     connect(&m_commands, &HostChannel::windowDragRequested, this, &Host::startWindowDrag);
 }

@@ -1,6 +1,7 @@
 #include "host/NotificationCommands.h"
 
 #include "common/Failure.h"
+#include "common/WindowLabels.h"
 #include "host/CommandBus.h"
 #include "platform/NotificationService.h"
 
@@ -20,6 +21,10 @@ bool hasNonWhiteSpace(const QString &text) {
     return false;
 }
 
+QString unreachableError() {
+    return QStringLiteral("the desktop notification service is not reachable");
+}
+
 } // namespace
 
 void registerNotificationCommands(CommandBus &bus, platform::NotificationService *notifications) {
@@ -34,9 +39,32 @@ void registerNotificationCommands(CommandBus &bus, platform::NotificationService
             if (!hasNonWhiteSpace(title) || !hasNonWhiteSpace(body))
                 throw Failure(QStringLiteral("INVALID_NOTIFICATION"));
             if (!service)
-                throw Failure(QStringLiteral("the desktop notification service is not reachable"));
+                throw Failure(unreachableError());
             // Posted untrimmed: the text is the caller's.
             co_await service->post(title, body);
+            co_return QJsonValue::Null;
+        },
+    });
+
+    // The activity notifications of the main window: the same text rule as
+    // `send_native_notification`, plus the data (`extra`) that names what the
+    // notification speaks of, so that a click can open it. Only the main
+    // window learns of clicks, so only it may post what can be clicked.
+    bus.registerCommand({
+        QStringLiteral("plugin:notification|notify"),
+        {{QStringLiteral("title"), JsonKind::String},
+         {QStringLiteral("body"), JsonKind::String},
+         {QStringLiteral("extra"), JsonKind::Object}},
+        CallerRule::mainWindowOnly(),
+        [service = QPointer<platform::NotificationService>(notifications)](
+            CommandCall call) -> QCoro::Task<QJsonValue> {
+            const QString title = call.string(QStringLiteral("title"));
+            const QString body = call.string(QStringLiteral("body"));
+            if (!hasNonWhiteSpace(title) || !hasNonWhiteSpace(body))
+                throw Failure(QStringLiteral("INVALID_NOTIFICATION"));
+            if (!service)
+                throw Failure(unreachableError());
+            co_await service->post(title, body, call.value(QStringLiteral("extra")));
             co_return QJsonValue::Null;
         },
     });
@@ -73,6 +101,15 @@ void registerNotificationCommands(CommandBus &bus, platform::NotificationService
             co_return granted ? QStringLiteral("granted") : QStringLiteral("denied");
         },
     });
+}
+
+void forwardNotificationClicks(CommandBus &bus, platform::NotificationService &notifications) {
+    // The overlay windows cannot act on a click (they may not bring the main
+    // window back), so the event goes to the main window alone.
+    QObject::connect(
+        &notifications, &platform::NotificationService::activated, &bus, [&bus](const QJsonValue &clickData) {
+            bus.emitEvent({labels::main}, QStringLiteral("plugin:notification|action"), clickData);
+        });
 }
 
 } // namespace quolm::host
