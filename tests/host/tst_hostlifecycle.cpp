@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
@@ -133,6 +134,7 @@ private Q_SLOTS:
     void exitFromTheTrayEndsEvenInBackground();
     void smokeNotificationOnlyWithTheFlagFile_data();
     void smokeNotificationOnlyWithTheFlagFile();
+    void notificationClickBringsTheMainWindowBack();
     void contextWithBrokenConfigurationIsRefused();
     void pageTornDownInsideAWholeWindow();
 
@@ -272,6 +274,58 @@ void TestHostLifecycle::smokeNotificationOnlyWithTheFlagFile() {
     QCOMPARE(posted[0].appName, QStringLiteral("Quolm Raruri"));
     QCOMPARE(posted[0].hints.value(QStringLiteral("desktop-entry")).toString(),
              QStringLiteral("com.ruruzovided.client"));
+}
+
+void TestHostLifecycle::notificationClickBringsTheMainWindowBack() {
+    // The whole way of an activity notification through a real Host: posted
+    // by the main window, clicked on the desktop, answered by the main
+    // window's UI layer bringing its window back from the tray.
+    platform::DBusNotificationService notifications(QStringLiteral("Quolm Raruri"),
+                                                    QStringLiteral("com.ruruzovided.client"));
+    Host host(ApplicationContext::build(testConfig(m_dir.filePath(QStringLiteral("absent.flag")))),
+              {&notifications, [] { return true; }, [](int) {}});
+    host.openMainWindow([](HostWindow &window, HostChannel &) { window.setPage(new ui::StartPage); });
+    HostWindow *window = host.mainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->hide();
+    window->setWindowState(Qt::WindowMinimized);
+    // While the window sits in the tray another one has the focus (the
+    // offscreen platform keeps a hidden window active otherwise).
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    QSignalSpy events(&host.commands(), &HostChannel::eventEmitted);
+    const auto call = [&host](const QString &caller, const QString &command, const QJsonObject &args = {}) {
+        return test::awaitTask(host.commands().invoke(caller, command, args));
+    };
+
+    const QJsonObject extra{{QStringLiteral("kind"), QStringLiteral("order-update")},
+                            {QStringLiteral("serviceOrderId"), QStringLiteral("o-17")}};
+    const QJsonObject args{{QStringLiteral("title"), QStringLiteral("Order updated")},
+                           {QStringLiteral("body"), QStringLiteral("x")},
+                           {QStringLiteral("extra"), extra}};
+    QCOMPARE(call(labels::voiceCaptions, QStringLiteral("plugin:notification|notify"), args).error,
+             QStringLiteral("MAIN_WINDOW_REQUIRED"));
+    const CommandResult posted = call(labels::main, QStringLiteral("plugin:notification|notify"), args);
+    QVERIFY2(posted.ok, qPrintable(posted.error));
+    m_notifications.invokeAction(m_notifications.posted().last().id, QStringLiteral("default"));
+    QTRY_COMPARE(events.size(), 1);
+    QCOMPARE(events.takeFirst(), (QList<QVariant>{labels::main, QStringLiteral("plugin:notification|action"),
+                                                  QJsonValue(extra)}));
+
+    const QStringList steps{QStringLiteral("plugin:window|show"), QStringLiteral("plugin:window|unminimize"),
+                            QStringLiteral("plugin:window|set_focus")};
+    for (const QString &step : steps)
+        QCOMPARE(call(labels::voiceControls, step).error, QStringLiteral("MAIN_WINDOW_REQUIRED"));
+    QVERIFY(!window->isVisible());
+    for (const QString &step : steps) {
+        const CommandResult result = call(labels::main, step);
+        QVERIFY2(result.ok, qPrintable(step + QLatin1String(": ") + result.error));
+    }
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->isMinimized());
+    QTRY_VERIFY(window->isActiveWindow());
 }
 
 void TestHostLifecycle::contextWithBrokenConfigurationIsRefused() {
