@@ -81,11 +81,12 @@ DevControlRoutes::DevControlRoutes(DemoData &data, RealtimeHub &realtime, Update
     , m_faults(faults)
     , m_local(std::move(local))
     , m_chat(data, realtime)
+    , m_orders(data.orders(), realtime)
     , m_support(data, realtime) {}
 
 std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
     using Method = QHttpServerRequest::Method;
-    static const std::array<Control, 30> table{{
+    static const std::array<Control, 33> table{{
         {Method::Get, "/dev/", "This list.", &DevControlRoutes::index},
         {Method::Post, "/dev/reset",
          "Reload the demo state from the fixture file (orders, completions, decisions, the message "
@@ -155,6 +156,24 @@ std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
          "string}. Set that team member's presence and publish \"assignment.updated\"; 404 ORDER_NOT_FOUND "
          "or MEMBER_NOT_FOUND.",
          &DevControlRoutes::setMemberPresence},
+        {Method::Post, "/dev/orders/team",
+         "Body: {\"id\": order id, \"members\": 0-10 of {\"displayName\": text, \"role\"?: text, "
+         "\"presence\"?: text}}. Replace the order's team (each member \"ready\", online unless a presence "
+         "is given, the role kept beside) and publish \"assignment.updated\"; answers {\"order\"}; 404 "
+         "ORDER_NOT_FOUND.",
+         &DevControlRoutes::setOrderTeam},
+        {Method::Post, "/dev/orders/progress",
+         "Body: {\"id\": order id, \"progressPercent\": 0-100}. Set the order's progress alone (status and "
+         "team stay) and publish \"order.updated\"; answers {\"order\"}; 404 ORDER_NOT_FOUND.",
+         &DevControlRoutes::setOrderProgress},
+        {Method::Post, "/dev/orders/create",
+         "Body: {\"wooOrderId\"?: whole number (default the next free one), \"packageName\"?: text, "
+         "\"status\"?: code (default PENDING)}. Add a new order, id \"so_\" and its number, at the top of "
+         "the "
+         "demo account's list, without a team and without any event, so a signed-in client does not know "
+         "of it until an event about it; answers {\"order\"}; 409 ORDER_ALREADY_EXISTS for a number or "
+         "id taken.",
+         &DevControlRoutes::createOrder},
         {Method::Post, "/dev/orders/generate",
          "Body: {\"count\": 0-10000}. Replace the demo account's orders with that many made-up ones (numeric "
          "ids from 50001, every status in turn); /dev/reset brings the fixture's back.",
@@ -512,16 +531,6 @@ QHttpServerResponse DevControlRoutes::advanceOrder(const QHttpServerRequest &req
                      QStringLiteral("status \"%1\" has no next step")
                          .arg(advance.order.value(QLatin1String("status")).toString()));
     return published(advance.order, QStringLiteral("order.updated"));
-}
-
-QHttpServerResponse DevControlRoutes::published(const QJsonObject &order, const QString &eventType) {
-    const QJsonObject event{{QStringLiteral("type"), eventType},
-                            {QStringLiteral("serviceOrderId"), order.value(QLatin1String("id"))}};
-    const RealtimeHub::Delivery delivery = m_realtime.publish(m_data.orders().ownerAccountId(), event);
-    return json({{QStringLiteral("ok"), true},
-                 {QStringLiteral("order"), order},
-                 {QStringLiteral("event"), QJsonObject{{QStringLiteral("id"), delivery.id},
-                                                       {QStringLiteral("delivered"), delivery.sockets}}}});
 }
 
 QHttpServerResponse DevControlRoutes::setOrderStatus(const QHttpServerRequest &request) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DevChatControls.h"
+#include "DevOrderControls.h"
 #include "DevSupportControls.h"
 #include "LoopbackHostGuard.h"
 #include "RouteGroup.h"
@@ -20,7 +21,8 @@ class UpdateRelease;
 // GET /dev/ lists them, POST /dev/reset puts the demo state back to the
 // fixture file, POST /dev/voice flips what /health reports about voice.
 // The realtime and order controls make the live channel and the orders do
-// what a test or a demo needs next; /dev/account sets what the website keeps
+// what a test or a demo needs next (the team, progress and new-order levers
+// are DevOrderControls'); /dev/account sets what the website keeps
 // about an account. /dev/updates/mode makes the update
 // service offer a broken release, or none. The order chat's levers
 // (/dev/messages/..., /dev/orders/chat, /dev/translate) are DevChatControls'.
@@ -62,9 +64,14 @@ private:
     QHttpServerResponse listDecisions(const QHttpServerRequest &request);
     QHttpServerResponse addFault(const QHttpServerRequest &request);
     QHttpServerResponse listFaults(const QHttpServerRequest &request);
-    // Publishes eventType for the changed order to its owner's sockets and
-    // answers {"ok", "order", "event": {"id", "delivered"}}.
-    QHttpServerResponse published(const QJsonObject &order, const QString &eventType);
+    QHttpServerResponse setOrderTeam(const QHttpServerRequest &request) { return m_orders.setTeam(request); }
+    QHttpServerResponse setOrderProgress(const QHttpServerRequest &request) {
+        return m_orders.setProgress(request);
+    }
+    QHttpServerResponse createOrder(const QHttpServerRequest &request) { return m_orders.create(request); }
+    QHttpServerResponse published(const QJsonObject &order, const QString &eventType) {
+        return m_orders.published(order, eventType);
+    }
     QHttpServerResponse setUpdateMode(const QHttpServerRequest &request);
     QHttpServerResponse postMessage(const QHttpServerRequest &request) { return m_chat.post(request); }
     QHttpServerResponse seedMessages(const QHttpServerRequest &request) { return m_chat.seed(request); }
@@ -96,6 +103,7 @@ private:
     FaultPlan &m_faults;
     LoopbackHostGuard m_local;
     DevChatControls m_chat;
+    DevOrderControls m_orders;
     DevSupportControls m_support;
 };
 

@@ -62,6 +62,12 @@ QJsonArray assignDemoTeam(const QJsonObject &order) {
     return team;
 }
 
+constexpr qint64 firstWooOrderId = 10001;
+
+QString createdId(qint64 wooOrderId) {
+    return QStringLiteral("so_") + QString::number(wooOrderId);
+}
+
 } // namespace
 
 OrderBook::OrderBook()
@@ -201,6 +207,102 @@ OrderBook::Change OrderBook::setPresence(const QString &orderId, const QJsonValu
     order.insert(QStringLiteral("team"), team);
     order.insert(QStringLiteral("updatedAt"), nowIso());
     m_orders.replace(index, order);
+    return {ChangeOutcome::Changed, order};
+}
+
+OrderBook::Change OrderBook::setTeam(const QString &orderId, const QJsonArray &team) {
+    const qsizetype index = indexOf(orderId);
+    if (index < 0)
+        return {};
+    QJsonObject order = m_orders.at(index).toObject();
+    order.insert(QStringLiteral("team"), team);
+    order.insert(QStringLiteral("updatedAt"), nowIso());
+    m_orders.replace(index, order);
+    return {ChangeOutcome::Changed, order};
+}
+
+OrderBook::Change OrderBook::setProgress(const QString &orderId, int percent) {
+    const qsizetype index = indexOf(orderId);
+    if (index < 0)
+        return {};
+    QJsonObject order = m_orders.at(index).toObject();
+    order.insert(QStringLiteral("progressPercent"), percent);
+    order.insert(QStringLiteral("updatedAt"), nowIso());
+    m_orders.replace(index, order);
+    return {ChangeOutcome::Changed, order};
+}
+
+qint64 OrderBook::nextWooOrderId() const {
+    qint64 highest = firstWooOrderId - 1;
+    for (const QJsonValue &order : m_orders) {
+        const QJsonValue woo = order[QLatin1String("wooOrderId")];
+        if (woo.isDouble())
+            highest = std::max(highest, woo.toInteger());
+    }
+    qint64 next = highest + 1;
+    while (indexOf(createdId(next)) >= 0)
+        ++next;
+    return next;
+}
+
+OrderBook::Change OrderBook::create(qint64 wooOrderId, const QString &packageName, const QString &status) {
+    const bool numberTaken = std::any_of(m_orders.begin(), m_orders.end(), [&](const QJsonValue &order) {
+        const QJsonValue woo = order[QLatin1String("wooOrderId")];
+        return woo.isDouble() && woo.toInteger() == wooOrderId;
+    });
+    if (numberTaken || indexOf(createdId(wooOrderId)) >= 0)
+        return {ChangeOutcome::AlreadyExists, {}};
+
+    const QString now = nowIso();
+    const QString known = labelOf(status);
+    const QString label = known.isEmpty() ? status : known;
+    const Step *step = stepOf(status);
+    // Only an order that got as far as the work itself has started.
+    const bool underWay = step && step >= stepOf(QStringLiteral("IN_PROGRESS"));
+    const bool completed = status == QLatin1String("COMPLETED");
+
+    const QString confirmed = QStringLiteral("ORDER_CONFIRMED");
+    QJsonArray timeline{QJsonObject{{QStringLiteral("status"), confirmed},
+                                    {QStringLiteral("statusLabel"), labelOf(confirmed)},
+                                    {QStringLiteral("at"), now},
+                                    {QStringLiteral("current"), status == confirmed}}};
+    if (status != confirmed)
+        timeline.append(QJsonObject{{QStringLiteral("status"), status},
+                                    {QStringLiteral("statusLabel"), label},
+                                    {QStringLiteral("at"), now},
+                                    {QStringLiteral("current"), true}});
+    const QString item = packageName.section(QStringLiteral(" — "), 0, 0);
+    const QJsonObject order{
+        {QStringLiteral("id"), createdId(wooOrderId)},
+        {QStringLiteral("wooOrderId"), wooOrderId},
+        {QStringLiteral("packageName"), packageName},
+        {QStringLiteral("status"), status},
+        {QStringLiteral("statusLabel"), label},
+        {QStringLiteral("createdAt"), now},
+        {QStringLiteral("updatedAt"), now},
+        {QStringLiteral("startedAt"), underWay ? QJsonValue(now) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("completedAt"), completed ? QJsonValue(now) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("progressPercent"), step ? step->progressPercent : 0},
+        {QStringLiteral("total"), 29.99},
+        {QStringLiteral("currency"), QStringLiteral("USD")},
+        {QStringLiteral("requiredWorkers"), 1},
+        {QStringLiteral("team"), QJsonArray()},
+        {QStringLiteral("timeline"), timeline},
+        {QStringLiteral("voiceAvailable"), false},
+        {QStringLiteral("supportAvailable"), true},
+        {QStringLiteral("teamChatWritable"), false},
+        {QStringLiteral("teamChatWritableUntil"), QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("teamChatReadOnlyReason"), QStringLiteral("TEAM_CHAT_NO_ACTIVE_TEAM")},
+        {QStringLiteral("serviceDetails"),
+         QJsonObject{{QStringLiteral("gameId"), QStringLiteral("DF-PC-2841-7730")},
+                     {QStringLiteral("customerNote"), QString()},
+                     {QStringLiteral("items"),
+                      QJsonArray{QJsonObject{{QStringLiteral("name"), item},
+                                             {QStringLiteral("billingUnit"), QStringLiteral("order")},
+                                             {QStringLiteral("quantity"), 1}}}}}},
+    };
+    // The service lists the newest order first.
+    m_orders.prepend(order);
     return {ChangeOutcome::Changed, order};
 }
 

@@ -49,7 +49,7 @@ public:
     // cannot advance.
     Advance advance(const QString &orderId);
 
-    enum class ChangeOutcome { Changed, NotFound, MemberNotFound };
+    enum class ChangeOutcome { Changed, NotFound, MemberNotFound, AlreadyExists };
     struct Change {
         ChangeOutcome outcome = ChangeOutcome::NotFound;
         QJsonObject order;
@@ -65,10 +65,24 @@ public:
     // Sets the presence of one team member, found by display name or, when
     // member is a number, by its place in the team.
     Change setPresence(const QString &orderId, const QJsonValue &member, const QString &presence);
+    // Replaces the order's whole team with team, as it is.
+    Change setTeam(const QString &orderId, const QJsonArray &team);
+    // Sets the order's "progressPercent" and nothing else of it.
+    Change setProgress(const QString &orderId, int percent);
     // Writes each member of fields into the order as it is, touching nothing
     // else ("updatedAt" neither): a policy change the client only sees on
     // its next load.
     Change merge(const QString &orderId, const QJsonObject &fields);
+
+    // A new order of the owner, placed in the store just now and listed
+    // first: id "so_" followed by wooOrderId, the status with its label and
+    // a timeline from the order's confirmation, no team yet and the chat
+    // policy of an order nobody works on. Nothing changes when the id or
+    // the store number is taken already (AlreadyExists).
+    Change create(qint64 wooOrderId, const QString &packageName, const QString &status);
+    // The store number after the highest one any order has, skipping those
+    // whose "so_" id is taken; the fixture's first one when no order has one.
+    qint64 nextWooOrderId() const;
 
     // The status after status on the demo progression; nullopt at its end
     // and for statuses off it.

@@ -39,7 +39,8 @@ QJsonObject account(const char *id, const char *username, const char *password) 
 }
 
 // Ann owns every order; Bob owns none. Order 6 awaits confirmation with a
-// completion record of its own; "a b" has a space in its id.
+// completion record of its own and store number 10406; order 7 is 40 % done
+// without a team; "a b" has a space in its id.
 QByteArray fixture() {
     const QJsonObject team{{"displayName", "Kestrel"}, {"status", "ready"}, {"presence", "online"}};
     return compact({
@@ -48,6 +49,7 @@ QByteArray fixture() {
          QJsonArray{
              QJsonObject{
                  {"id", 6},
+                 {"wooOrderId", 10406},
                  {"status", "AWAITING_CONFIRMATION"},
                  {"team", QJsonArray{team, QJsonObject{{"displayName", "Nova"}, {"presence", "offline"}}}},
                  {"timeline",
@@ -57,6 +59,7 @@ QByteArray fixture() {
                  {"teamChatWritable", true}},
              QJsonObject{{"id", 7},
                          {"status", "IN_PROGRESS"},
+                         {"progressPercent", 40},
                          {"team", QJsonArray{}},
                          {"voiceAvailable", false},
                          {"supportAvailable", false},
@@ -101,6 +104,15 @@ private Q_SLOTS:
 
     void statusControlSetsAnyCode();
     void presenceControlPublishesAssignmentUpdated();
+    void teamControlReplacesTheTeam_data();
+    void teamControlReplacesTheTeam();
+    void progressControlSetsOnlyTheProgress_data();
+    void progressControlSetsOnlyTheProgress();
+    void createControlAddsAnOrderSilently_data();
+    void createControlAddsAnOrderSilently();
+    void createdOrderIsCompleteAndAdvances();
+    void orderControlsRefuseBadBodies_data();
+    void orderControlsRefuseBadBodies();
     void generateReplacesTheOrders();
     void faults_data();
     void faults();
@@ -116,6 +128,12 @@ private:
     }
     QJsonObject order(const QString &id) {
         return call("GET", QStringLiteral("/api/v1/client/orders/") + id, m_ann).json()["order"].toObject();
+    }
+    QJsonArray orders() {
+        return call("GET", QStringLiteral("/api/v1/client/orders"), m_ann).json()["items"].toArray();
+    }
+    QString nowIso() const {
+        return QDateTime::fromMSecsSinceEpoch(m_clock.nowMs(), Qt::UTC).toString(Qt::ISODate);
     }
 
     DevServerHarness m_harness;
@@ -479,6 +497,356 @@ void TstDevOrders::presenceControlPublishesAssignmentUpdated() {
     QCOMPARE(dev(QStringLiteral("/dev/orders/presence"), {{"id", 6}, {"member", 2}, {"presence", "online"}})
                  .status,
              404);
+}
+
+void TstDevOrders::teamControlReplacesTheTeam_data() {
+    QTest::addColumn<QJsonArray>("members");
+    QTest::addColumn<QJsonArray>("team");
+
+    const auto member = [](const char *name, const char *presence) {
+        return QJsonObject{{"displayName", name}, {"status", "ready"}, {"presence", presence}};
+    };
+    QJsonObject leader = member("Vale", "online");
+    leader.insert("role", "leader");
+    QTest::newRow("a new team") << QJsonArray{QJsonObject{{"displayName", "Vale"}, {"role", "leader"}},
+                                              QJsonObject{{"displayName", "Orin"}, {"presence", "away"}},
+                                              QJsonObject{{"displayName", "Ash"}}}
+                                << QJsonArray{leader, member("Orin", "away"), member("Ash", "online")};
+    QTest::newRow("one member less") << QJsonArray{QJsonObject{{"displayName", "Kestrel"},
+                                                               {"presence", "online"}}}
+                                     << QJsonArray{member("Kestrel", "online")};
+    QTest::newRow("nobody") << QJsonArray{} << QJsonArray{};
+    QJsonArray ten;
+    QJsonArray tenRecorded;
+    for (int i = 0; i < 10; ++i) {
+        const QByteArray name = "Member " + QByteArray::number(i);
+        ten.append(QJsonObject{{"displayName", QString::fromLatin1(name)}, {"presence", "offline"}});
+        tenRecorded.append(member(name.constData(), "offline"));
+    }
+    QTest::newRow("ten members") << ten << tenRecorded;
+}
+
+void TstDevOrders::teamControlReplacesTheTeam() {
+    QFETCH(QJsonArray, members);
+    QFETCH(QJsonArray, team);
+    LiveSocket *ann = m_live.connectAs(m_ann);
+    QVERIFY(ann);
+    const QJsonObject before = order(QStringLiteral("6"));
+    m_clock.advance(60'000);
+
+    const HttpAnswer answer = dev(QStringLiteral("/dev/orders/team"), {{"id", 6}, {"members", members}});
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.json().value("order")["team"].toArray(), team);
+    QCOMPARE(answer.json().value("event")["delivered"].toInt(), 1);
+
+    // The team and the time of the change move; nothing else of the order does.
+    QJsonObject now = order(QStringLiteral("6"));
+    QCOMPARE(now, answer.json()["order"].toObject());
+    QCOMPARE(now["updatedAt"].toString(), nowIso());
+    now.remove("team");
+    now.remove("updatedAt");
+    QJsonObject was = before;
+    was.remove("team");
+    was.remove("updatedAt");
+    QCOMPARE(now, was);
+
+    QCOMPARE(m_live.settled(ann)->count(QStringLiteral("assignment.updated")), 1);
+    QCOMPARE(ann->count(QStringLiteral("order.updated")), 0);
+    const QJsonObject event = ann->of(QStringLiteral("assignment.updated")).first();
+    QCOMPARE(event["serviceOrderId"], QJsonValue(6));
+    QCOMPARE(event["id"], answer.json().value("event")["id"]);
+}
+
+void TstDevOrders::progressControlSetsOnlyTheProgress_data() {
+    QTest::addColumn<int>("percent");
+    QTest::newRow("grows") << 75;
+    QTest::newRow("shrinks") << 5;
+    QTest::newRow("none") << 0;
+    QTest::newRow("all") << 100;
+    QTest::newRow("as it was") << 40;
+}
+
+void TstDevOrders::progressControlSetsOnlyTheProgress() {
+    QFETCH(int, percent);
+    LiveSocket *ann = m_live.connectAs(m_ann);
+    QVERIFY(ann);
+    const QJsonObject before = order(QStringLiteral("7"));
+    m_clock.advance(60'000);
+
+    const HttpAnswer answer =
+        dev(QStringLiteral("/dev/orders/progress"), {{"id", 7}, {"progressPercent", percent}});
+    QCOMPARE(answer.status, 200);
+    QJsonObject now = order(QStringLiteral("7"));
+    QCOMPARE(now, answer.json()["order"].toObject());
+    QCOMPARE(now["progressPercent"], QJsonValue(percent));
+    QCOMPARE(now["updatedAt"].toString(), nowIso());
+    // Status, timeline and team stay as they were.
+    now.remove("progressPercent");
+    now.remove("updatedAt");
+    QJsonObject was = before;
+    was.remove("progressPercent");
+    was.remove("updatedAt");
+    QCOMPARE(now, was);
+
+    QCOMPARE(m_live.settled(ann)->count(QStringLiteral("order.updated")), 1);
+    QCOMPARE(ann->count(QStringLiteral("assignment.updated")), 0);
+    QCOMPARE(ann->of(QStringLiteral("order.updated")).first()["serviceOrderId"], QJsonValue(7));
+}
+
+void TstDevOrders::createControlAddsAnOrderSilently_data() {
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("packageName");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("statusLabel");
+    // The timeline's statuses, oldest first; the last one is current.
+    QTest::addColumn<QStringList>("timeline");
+    QTest::addColumn<int>("progressPercent");
+    QTest::addColumn<bool>("started");
+
+    const QString squad = QStringLiteral("Squad Raid Carry — Delta Frontier (PC)");
+    QTest::newRow("defaults: the number after the highest")
+        << QJsonObject{} << "so_10407" << squad << "PENDING"
+        << "Pending" << QStringList{"ORDER_CONFIRMED", "PENDING"} << 0 << false;
+    QTest::newRow("a number and package of its own")
+        << QJsonObject{{"wooOrderId", 20000}, {"packageName", "Companion Duo — Delta Frontier (PC)"}}
+        << "so_20000"
+        << "Companion Duo — Delta Frontier (PC)"
+        << "PENDING"
+        << "Pending" << QStringList{"ORDER_CONFIRMED", "PENDING"} << 0 << false;
+    QTest::newRow("a number below the highest")
+        << QJsonObject{{"wooOrderId", 3}} << "so_3" << squad << "PENDING"
+        << "Pending" << QStringList{"ORDER_CONFIRMED", "PENDING"} << 0 << false;
+    QTest::newRow("under way") << QJsonObject{{"status", "IN_PROGRESS"}} << "so_10407" << squad
+                               << "IN_PROGRESS"
+                               << "In progress" << QStringList{"ORDER_CONFIRMED", "IN_PROGRESS"} << 10
+                               << true;
+    QTest::newRow("just confirmed") << QJsonObject{{"status", "ORDER_CONFIRMED"}} << "so_10407" << squad
+                                    << "ORDER_CONFIRMED"
+                                    << "Order confirmed" << QStringList{"ORDER_CONFIRMED"} << 0 << false;
+    QTest::newRow("a code the service does not know")
+        << QJsonObject{{"status", "ON_HOLD"}} << "so_10407" << squad << "ON_HOLD"
+        << "ON_HOLD" << QStringList{"ORDER_CONFIRMED", "ON_HOLD"} << 0 << false;
+}
+
+void TstDevOrders::createControlAddsAnOrderSilently() {
+    QFETCH(QJsonObject, body);
+    QFETCH(QString, id);
+    QFETCH(QString, packageName);
+    QFETCH(QString, status);
+    QFETCH(QString, statusLabel);
+    QFETCH(QStringList, timeline);
+    QFETCH(int, progressPercent);
+    QFETCH(bool, started);
+    LiveSocket *ann = m_live.connectAs(m_ann);
+    QVERIFY(ann);
+    const QJsonArray before = orders();
+    const qsizetype received = ann->messages.size();
+    m_clock.advance(60'000);
+
+    const HttpAnswer answer = dev(QStringLiteral("/dev/orders/create"), body);
+    QCOMPARE(answer.status, 200);
+    const QJsonObject made = answer.json()["order"].toObject();
+    QVERIFY(!answer.json().contains(QLatin1String("event")));
+    QCOMPARE(made["id"].toString(), id);
+    QCOMPARE(made["wooOrderId"], QJsonValue(id.mid(3).toLongLong()));
+    QCOMPARE(made["packageName"].toString(), packageName);
+    QCOMPARE(made["status"].toString(), status);
+    QCOMPARE(made["statusLabel"].toString(), statusLabel);
+    QCOMPARE(made["createdAt"].toString(), nowIso());
+    QCOMPARE(made["updatedAt"].toString(), nowIso());
+    QCOMPARE(made["progressPercent"], QJsonValue(progressPercent));
+    QCOMPARE(made["startedAt"], started ? QJsonValue(nowIso()) : QJsonValue(QJsonValue::Null));
+    QCOMPARE(made["team"].toArray(), QJsonArray{});
+    QStringList steps;
+    QStringList current;
+    for (const QJsonValue &entry : made["timeline"].toArray()) {
+        steps.append(entry["status"].toString());
+        if (entry["current"].toBool())
+            current.append(entry["status"].toString());
+    }
+    QCOMPARE(steps, timeline);
+    QCOMPARE(current, QStringList{status});
+
+    // Served to its owner first in the list, behind everything that was there.
+    QCOMPARE(order(id), made);
+    const QJsonArray after = orders();
+    QCOMPARE(after.size(), before.size() + 1);
+    QCOMPARE(after.first().toObject(), made);
+    for (qsizetype i = 0; i < before.size(); ++i)
+        QCOMPARE(after.at(i + 1), before.at(i));
+    QCOMPARE(call("GET", QStringLiteral("/api/v1/client/orders/") + id, m_bob).status, 404);
+
+    // Not a word on the live channel: only the marker arrives.
+    QCOMPARE(m_live.settled(ann)->messages.size(), received + 1);
+
+    // The same number again is refused and adds nothing.
+    QJsonObject again = body;
+    again.insert("wooOrderId", made["wooOrderId"]);
+    const HttpAnswer twice = dev(QStringLiteral("/dev/orders/create"), again);
+    QCOMPARE(twice.status, 409);
+    QCOMPARE(twice.json()["error"].toString(), QStringLiteral("ORDER_ALREADY_EXISTS"));
+    QCOMPARE(orders(), after);
+}
+
+void TstDevOrders::createdOrderIsCompleteAndAdvances() {
+    LiveSocket *ann = m_live.connectAs(m_ann);
+    QVERIFY(ann);
+    const QJsonObject made = dev(QStringLiteral("/dev/orders/create"), {}).json()["order"].toObject();
+    const QString id = made["id"].toString();
+    QCOMPARE(id, QStringLiteral("so_10407"));
+    // A further one takes the next number.
+    QCOMPARE(dev(QStringLiteral("/dev/orders/create"), {}).json().value("order")["id"].toString(),
+             QStringLiteral("so_10408"));
+
+    // Every field a fixture order has, each of a kind some fixture order has
+    // there (an id text or number, a start time text or null, ...).
+    QFile demo(qEnvironmentVariable("QUOLM_SOURCE_DIR") + QStringLiteral("/devserver/fixtures/demo.json"));
+    QVERIFY2(demo.open(QIODevice::ReadOnly), qPrintable(demo.fileName()));
+    const QJsonArray fixtureOrders = QJsonDocument::fromJson(demo.readAll())["orders"].toArray();
+    QVERIFY(!fixtureOrders.isEmpty());
+    QHash<QString, QSet<int>> kinds;
+    for (const QJsonValue &fixtureOrder : fixtureOrders) {
+        const QJsonObject fields = fixtureOrder.toObject();
+        QCOMPARE(made.keys(), fields.keys());
+        QCOMPARE(made["serviceDetails"].toObject().keys(), fields["serviceDetails"].toObject().keys());
+        for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+            kinds[it.key()].insert(int(it.value().type()));
+    }
+    for (auto it = made.constBegin(); it != made.constEnd(); ++it)
+        QVERIFY2(kinds.value(it.key()).contains(int(it.value().type())), qPrintable(it.key()));
+    // The chat policy is that of an order nobody works on yet.
+    const QJsonObject team =
+        call("GET", QStringLiteral("/api/v1/orders/%1/messages?channel=team").arg(id), m_ann).json();
+    QCOMPARE(team["items"].toArray(), QJsonArray{});
+    QCOMPARE(team["policy"]["writable"], QJsonValue(false));
+    QCOMPARE(team["policy"]["readOnlyReason"].toString(), QStringLiteral("TEAM_CHAT_NO_ACTIVE_TEAM"));
+    QCOMPARE(call("GET", QStringLiteral("/api/v1/orders/%1/messages?channel=support").arg(id), m_ann)
+                 .json()
+                 .value("policy")["writable"],
+             QJsonValue(true));
+    QCOMPARE(m_live.settled(ann)->messages.size(), 2);
+
+    // The first change to it reaches the client as any other order's.
+    m_clock.advance(60'000);
+    const HttpAnswer advanced = dev(QStringLiteral("/dev/orders/advance"), {{"id", id}});
+    QCOMPARE(advanced.status, 200);
+    QCOMPARE(advanced.json().value("event")["delivered"].toInt(), 1);
+    QCOMPARE(m_live.settled(ann)->count(QStringLiteral("order.updated")), 1);
+    QCOMPARE(ann->of(QStringLiteral("order.updated")).first()["serviceOrderId"].toString(), id);
+    const QJsonObject now = order(id);
+    QCOMPARE(now["status"].toString(), QStringLiteral("CONTACT_PENDING"));
+    QCOMPARE(now["timeline"].toArray().size(), 3);
+    QCOMPARE(now["createdAt"], made["createdAt"]);
+    QCOMPARE(now["updatedAt"].toString(), nowIso());
+
+    // A reset forgets the made orders.
+    m_live.clear();
+    QCOMPARE(m_harness.send("POST", QStringLiteral("/dev/reset"), "{}").status, 200);
+    const QString token = m_harness.signIn(QStringLiteral("ann@quolm.test"), QStringLiteral("ann-secret"));
+    QCOMPARE(call("GET", QStringLiteral("/api/v1/client/orders/") + id, token).status, 404);
+    QCOMPARE(call("GET", QStringLiteral("/api/v1/client/orders"), token).json()["items"].toArray().size(), 3);
+}
+
+void TstDevOrders::orderControlsRefuseBadBodies_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("code");
+
+    const QString team = QStringLiteral("/dev/orders/team");
+    const QString progress = QStringLiteral("/dev/orders/progress");
+    const QString create = QStringLiteral("/dev/orders/create");
+    QByteArray eleven = R"({"id":6,"members":[)";
+    for (int i = 0; i < 11; ++i)
+        eleven += (i ? "," : "") + QByteArray(R"({"displayName":"M)") + QByteArray::number(i) + "\"}";
+    eleven += "]}";
+
+    QTest::newRow("team: not JSON") << team << QByteArray("id=6") << 400 << "INVALID_REQUEST";
+    QTest::newRow("team: no id") << team << QByteArray(R"({"members":[]})") << 400 << "INVALID_REQUEST";
+    QTest::newRow("team: no members") << team << QByteArray(R"({"id":6})") << 400 << "INVALID_REQUEST";
+    QTest::newRow("team: members not a list")
+        << team << QByteArray(R"({"id":6,"members":{"displayName":"Ash"}})") << 400 << "INVALID_REQUEST";
+    QTest::newRow("team: eleven members") << team << eleven << 400 << "INVALID_REQUEST";
+    QTest::newRow("team: a member that is a name")
+        << team << QByteArray(R"({"id":6,"members":["Ash"]})") << 400 << "INVALID_REQUEST";
+    QTest::newRow("team: a member without a name")
+        << team << QByteArray(R"({"id":6,"members":[{"presence":"online"}]})") << 400 << "INVALID_REQUEST";
+    QTest::newRow("team: a blank name after a good one")
+        << team << QByteArray(R"({"id":6,"members":[{"displayName":"Ash"},{"displayName":"  "}]})") << 400
+        << "INVALID_REQUEST";
+    QTest::newRow("team: a presence that is not text")
+        << team << QByteArray(R"({"id":6,"members":[{"displayName":"Ash","presence":true}]})") << 400
+        << "INVALID_REQUEST";
+    QTest::newRow("team: an empty role")
+        << team << QByteArray(R"({"id":6,"members":[{"displayName":"Ash","role":""}]})") << 400
+        << "INVALID_REQUEST";
+    QTest::newRow("team: an unknown member field")
+        << team << QByteArray(R"({"id":6,"members":[{"displayName":"Ash","status":"ready"}]})") << 400
+        << "INVALID_REQUEST";
+    QTest::newRow("team: an unknown field")
+        << team << QByteArray(R"({"id":6,"members":[],"presence":"online"})") << 400 << "INVALID_REQUEST";
+    QTest::newRow("team: unknown order")
+        << team << QByteArray(R"({"id":99,"members":[]})") << 404 << "ORDER_NOT_FOUND";
+
+    QTest::newRow("progress: not JSON") << progress << QByteArray("[75]") << 400 << "INVALID_REQUEST";
+    QTest::newRow("progress: no id") << progress << QByteArray(R"({"progressPercent":75})") << 400
+                                     << "INVALID_REQUEST";
+    QTest::newRow("progress: none given")
+        << progress << QByteArray(R"({"id":7})") << 400 << "INVALID_REQUEST";
+    QTest::newRow("progress: above 100")
+        << progress << QByteArray(R"({"id":7,"progressPercent":101})") << 400 << "INVALID_REQUEST";
+    QTest::newRow("progress: below 0")
+        << progress << QByteArray(R"({"id":7,"progressPercent":-1})") << 400 << "INVALID_REQUEST";
+    QTest::newRow("progress: a fraction")
+        << progress << QByteArray(R"({"id":7,"progressPercent":50.5})") << 400 << "INVALID_REQUEST";
+    QTest::newRow("progress: as text")
+        << progress << QByteArray(R"({"id":7,"progressPercent":"50"})") << 400 << "INVALID_REQUEST";
+    QTest::newRow("progress: an unknown field")
+        << progress << QByteArray(R"({"id":7,"progressPercent":50,"status":"ISSUE"})") << 400
+        << "INVALID_REQUEST";
+    QTest::newRow("progress: unknown order")
+        << progress << QByteArray(R"({"id":99,"progressPercent":50})") << 404 << "ORDER_NOT_FOUND";
+
+    QTest::newRow("create: not JSON") << create << QByteArray("status=PENDING") << 400 << "INVALID_REQUEST";
+    QTest::newRow("create: a list") << create << QByteArray("[]") << 400 << "INVALID_REQUEST";
+    QTest::newRow("create: number 0")
+        << create << QByteArray(R"({"wooOrderId":0})") << 400 << "INVALID_REQUEST";
+    QTest::newRow("create: a fractional number")
+        << create << QByteArray(R"({"wooOrderId":10500.5})") << 400 << "INVALID_REQUEST";
+    QTest::newRow("create: a number as text")
+        << create << QByteArray(R"({"wooOrderId":"10500"})") << 400 << "INVALID_REQUEST";
+    QTest::newRow("create: a blank package")
+        << create << QByteArray(R"({"packageName":" "})") << 400 << "INVALID_REQUEST";
+    QTest::newRow("create: a package that is not text")
+        << create << QByteArray(R"({"packageName":5})") << 400 << "INVALID_REQUEST";
+    QTest::newRow("create: an empty status")
+        << create << QByteArray(R"({"status":""})") << 400 << "INVALID_REQUEST";
+    QTest::newRow("create: a status that is not text")
+        << create << QByteArray(R"({"status":3})") << 400 << "INVALID_REQUEST";
+    QTest::newRow("create: an unknown field")
+        << create << QByteArray(R"({"id":"so_1"})") << 400 << "INVALID_REQUEST";
+    QTest::newRow("create: a store number taken")
+        << create << QByteArray(R"({"wooOrderId":10406})") << 409 << "ORDER_ALREADY_EXISTS";
+}
+
+void TstDevOrders::orderControlsRefuseBadBodies() {
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, code);
+    LiveSocket *ann = m_live.connectAs(m_ann);
+    QVERIFY(ann);
+    const QJsonArray before = orders();
+    const qsizetype received = ann->messages.size();
+    m_clock.advance(60'000);
+
+    const HttpAnswer answer = m_harness.send("POST", path, body);
+    QCOMPARE(answer.status, status);
+    QCOMPARE(answer.json()["error"].toString(), code);
+    // Nothing changed, not even a time, and nothing was published.
+    QCOMPARE(orders(), before);
+    QCOMPARE(m_live.settled(ann)->messages.size(), received + 1);
 }
 
 void TstDevOrders::generateReplacesTheOrders() {
