@@ -64,8 +64,9 @@ QHttpServerResponse DevChatControls::post(const QHttpServerRequest &request) {
     const std::optional<QJsonObject> body = RouteGroup::jsonObjectBody(request);
     const QString usage =
         QStringLiteral("the body must be {\"order\": order id, \"channel\": \"team\"|\"support\", "
-                       "\"from\": \"team\"|\"support\"|\"client\", \"message\": text}");
-    if (!body || !unknownKey(*body, {"order", "channel", "from", "message"}).isEmpty() ||
+                       "\"from\": \"team\"|\"support\"|\"client\", \"message\": text, "
+                       "\"senderDisplayName\"?: text}");
+    if (!body || !unknownKey(*body, {"order", "channel", "from", "message", "senderDisplayName"}).isEmpty() ||
         !isOrderId(body->value(QLatin1String("order"))))
         return RouteGroup::invalidRequest(usage);
     const QString channel = body->value(QLatin1String("channel")).toString();
@@ -84,11 +85,17 @@ QHttpServerResponse DevChatControls::post(const QHttpServerRequest &request) {
         return RouteGroup::orderNotFound();
 
     // Staff write whatever the customer's chat policy says.
-    const MessageBook::Sender sender =
+    const QJsonValue senderName = body->value(QLatin1String("senderDisplayName"));
+    if (!senderName.isUndefined() && !senderName.isString())
+        return RouteGroup::invalidRequest(usage);
+    MessageBook::Sender sender =
         from == QLatin1String("team")
             ? MessageBook::Sender{QStringLiteral("worker"), teamNames(*order).first()}
         : from == QLatin1String("support") ? MessageBook::Sender{QStringLiteral("support"), supportAgent}
                                            : MessageBook::Sender{QStringLiteral("client"), customerName()};
+    // A sender the server knows no name of (an empty text is allowed).
+    if (senderName.isString())
+        sender.displayName = senderName.toString();
     const QJsonObject stored =
         m_data.messages().add(orderId, channel, sender, text.toString(), orders.nowIso());
     const RealtimeHub::Delivery delivery = m_realtime.publish(

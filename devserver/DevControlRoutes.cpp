@@ -191,9 +191,10 @@ std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
          &DevControlRoutes::setOrderChat},
         {Method::Post, "/dev/messages/post",
          "Body: {\"order\": order id, \"channel\": \"team\"|\"support\", \"from\": "
-         "\"team\"|\"support\"|\"client\", \"message\": text}. Write into the conversation as the "
-         "order's first team member (else Kestrel), the support agent or the customer, whatever the chat "
-         "policy, and publish \"message.created\"; answers {\"item\", \"event\": {\"id\", "
+         "\"team\"|\"support\"|\"client\", \"message\": text, \"senderDisplayName\"?: text (may be "
+         "empty)}. Write into the conversation as the order's first team member (else Kestrel), the "
+         "support agent or the customer (under that name when given), whatever the chat policy, and "
+         "publish \"message.created\"; answers {\"item\", \"event\": {\"id\", "
          "\"delivered\"}}; 404 ORDER_NOT_FOUND, 400 INVALID_CHANNEL.",
          &DevControlRoutes::postMessage},
         {Method::Post, "/dev/messages/seed",
@@ -244,8 +245,9 @@ std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
         {Method::Post, "/dev/faults",
          "Make requests fail. Body: {\"method\", \"path\", \"status\": 200-599, \"error\"?: code "
          "(default DEV_FAULT), \"notJson\"?: bool, \"delayMs\"?: 0-60000, \"times\"?: 0-10000 (default 1; "
-         "0 = until /dev/reset)}. The next matching requests get that status after the delay, with "
-         "{\"error\"} or an HTML page, and never reach their handler. /dev/ itself never fails.",
+         "0 = until /dev/reset), \"passThrough\"?: bool}. The next matching requests get that status after "
+         "the delay, with {\"error\"} or an HTML page, and never reach their handler; with passThrough "
+         "they only wait and then get the real answer (status not needed). /dev/ itself never fails.",
          &DevControlRoutes::addFault},
         {Method::Get, "/dev/faults", "The planned faults: {\"faults\": [...]}, with what is left of each.",
          &DevControlRoutes::listFaults},

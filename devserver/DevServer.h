@@ -38,6 +38,9 @@ public:
     // The live channel, for tests that set its clock or ticket lifetime.
     RealtimeHub &realtime() { return *m_realtime; }
 
+    // The planned faults, for tests that act when a request is being held.
+    const FaultPlan &faults() const { return *m_faults; }
+
     // The release the update service offers; none until one is loaded.
     UpdateRelease &updates() { return *m_updates; }
     // Offers the release in folder (see UpdateRelease). False, with error

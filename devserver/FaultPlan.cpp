@@ -65,6 +65,12 @@ std::optional<FaultPlan::Fault> FaultPlan::fromJson(const QJsonObject &body, QSt
                 return std::nullopt;
             }
             fault.notJson = value.toBool();
+        } else if (key == QLatin1String("passThrough")) {
+            if (!value.isBool()) {
+                *why = QStringLiteral("\"passThrough\" must be true or false");
+                return std::nullopt;
+            }
+            fault.passThrough = value.toBool();
         } else if (key == QLatin1String("delayMs")) {
             const std::optional<int> delay = SafeInteger::between(value, 0, 60000);
             if (!delay) {
@@ -84,9 +90,11 @@ std::optional<FaultPlan::Fault> FaultPlan::fromJson(const QJsonObject &body, QSt
             return std::nullopt;
         }
     }
-    if (!body.contains(QLatin1String("method")) || !body.contains(QLatin1String("status")) ||
+    if (!body.contains(QLatin1String("method")) ||
+        (!body.contains(QLatin1String("status")) && !fault.passThrough) ||
         !fault.path.startsWith(QLatin1Char('/'))) {
-        *why = QStringLiteral("\"method\", \"path\" (beginning with \"/\") and \"status\" are required");
+        *why = QStringLiteral("\"method\", \"path\" (beginning with \"/\") and \"status\" (unless "
+                              "\"passThrough\") are required");
         return std::nullopt;
     }
     if (isDevControl(fault.path)) {
@@ -104,6 +112,7 @@ QJsonObject FaultPlan::toJson(const Fault &fault) {
         {QStringLiteral("error"), fault.error},
         {QStringLiteral("notJson"), fault.notJson},
         {QStringLiteral("delayMs"), fault.delayMs},
+        {QStringLiteral("passThrough"), fault.passThrough},
         {QStringLiteral("remaining"), fault.remaining},
         {QStringLiteral("served"), fault.served},
     };
@@ -142,6 +151,8 @@ std::optional<QHttpServerResponse> FaultPlan::intercept(const QHttpServerRequest
         --it->remaining;
 
     EventLoopWait::wait(fault.delayMs);
+    if (fault.passThrough)
+        return std::nullopt;
     const auto status = QHttpServerResponse::StatusCode(fault.status);
     if (fault.notJson) {
         return QHttpServerResponse(

@@ -26,6 +26,9 @@ public:
         // An HTML page in place of the JSON error body.
         bool notJson = false;
         int delayMs = 0;
+        // Only the delay: after it the request reaches its handler and gets
+        // the real answer (a slow server, not a failing one).
+        bool passThrough = false;
         // How many requests still get this fault; 0 means every request until
         // the plan is cleared.
         int remaining = 1;

@@ -23,6 +23,8 @@
 #include "ui/i18n/CurrentLanguage.h"
 #include "ui/net/CoreApi.h"
 #include "ui/net/NetworkReachability.h"
+#include "ui/notifications/ActivityNotifier.h"
+#include "ui/notifications/NotificationClicks.h"
 #include "ui/orders/CompletionReview.h"
 #include "ui/orders/IssueReport.h"
 #include "ui/orders/OrderDetailView.h"
@@ -157,6 +159,7 @@ MainUi::MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup set
     wireStores();
     wireAccount();
     wireConversations();
+    wireNotifications(bridge);
 }
 
 void MainUi::start() {
@@ -430,6 +433,42 @@ void MainUi::wireStores() {
             [this] { runDetached(m_orders->loadAll()); });
     connect(&events, &ui::LiveEventDispatcher::orderChanged, m_orders.get(),
             [this](const QJsonObject &event) { runDetached(m_orders->applyOrderEvent(event)); });
+}
+
+void MainUi::wireNotifications(ui::HostBridge &bridge) {
+    m_notifier = std::make_unique<ui::ActivityNotifier>(
+        bridge, *m_api, *m_supportClient, m_shell->windowActivity(), *m_settings, *m_orders, *m_language);
+    ui::LiveEventDispatcher &events = m_shell->liveEvents();
+    // One attempt per event; the notifier checks its conditions before it
+    // asks anything.
+    connect(&events, &ui::LiveEventDispatcher::messageCreated, m_notifier.get(),
+            [this](const QJsonObject &event, const QString &channel) {
+                if (m_notifier->mayNotify())
+                    runDetached(m_notifier->notifyOrderMessage(event, channel));
+            });
+    connect(&events, &ui::LiveEventDispatcher::supportMessageCreated, m_notifier.get(),
+            [this](const QJsonObject &event) {
+                if (m_notifier->mayNotify() && event.contains(QLatin1String("supportConversationId")))
+                    runDetached(m_notifier->notifySupportMessage(event));
+            });
+    connect(m_orders.get(), &ui::OrderStore::orderEventApplied, m_notifier.get(),
+            [this](const std::optional<ui::ClientOrder> &previous, const ui::ClientOrder &current) {
+                if (m_notifier->mayNotify())
+                    runDetached(m_notifier->notifyOrderUpdate(previous, current));
+            });
+
+    if (!bridge.insideHost())
+        return;
+    m_clicks = std::make_unique<ui::NotificationClicks>(bridge);
+    connect(m_clicks.get(), &ui::NotificationClicks::presalesRequested, m_shell.get(),
+            &ui::AppShell::showPresales);
+    connect(m_clicks.get(), &ui::NotificationClicks::orderConversationRequested, this,
+            &MainUi::openConversation);
+    connect(m_clicks.get(), &ui::NotificationClicks::orderRequested, this, [this](const QString &orderId) {
+        m_orders->selectOrder(orderId);
+        m_shell->switchView(ui::ShellView::Orders);
+        runDetached(m_orders->refreshOne(orderId));
+    });
 }
 
 void MainUi::wireAccount() {

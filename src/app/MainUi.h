@@ -43,7 +43,9 @@ class RefreshTokenStore;
 class SendLock;
 class SessionManager;
 class SessionStore;
+class ActivityNotifier;
 class NetworkReachability;
+class NotificationClicks;
 class SupportClient;
 class SupportView;
 } // namespace quolm::ui
@@ -112,6 +114,7 @@ public:
     ui::CurrentLanguage &language() const { return *m_language; }
     ui::CoreApi &api() const { return *m_api; }
     ui::NetworkReachability &network() const { return *m_network; }
+    ui::ActivityNotifier &notifier() const { return *m_notifier; }
     // The support view while signed in.
     ui::SupportView *supportView() const;
     int presalesUnread() const { return m_presalesUnread; }
@@ -130,6 +133,7 @@ private:
     void wireStores();
     void wireAccount();
     void wireConversations();
+    void wireNotifications(ui::HostBridge &bridge);
     ui::ConversationPanel *makeConversationPanel();
     QWidget *makeMessagesView();
     void setServiceBusy();
@@ -194,6 +198,9 @@ private:
     std::unique_ptr<ui::SessionManager> m_session;
     // Opens pages the way the session does, so it comes after it.
     std::unique_ptr<ui::AccountActions> m_accountActions;
+    // Both watch the shell's window and live events: they go first.
+    std::unique_ptr<ui::ActivityNotifier> m_notifier;
+    std::unique_ptr<ui::NotificationClicks> m_clicks;
 };
 
 } // namespace quolm::app

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void devPostWritesAsStaffOrCustomer();
     void devPostRefusals_data();
     void devPostRefusals();
+    void devPostTakesTheGivenSenderName_data();
+    void devPostTakesTheGivenSenderName();
     void seedFillsALongConversation();
     void seedRefusals_data();
     void seedRefusals();
@@ -168,6 +170,27 @@ void TstDevMessagePosts::devPostRefusals_data() {
     QTest::newRow("blank message") << with("message", " \n\t") << 400 << "INVALID_REQUEST";
     QTest::newRow("message as number") << with("message", 5) << 400 << "INVALID_REQUEST";
     QTest::newRow("unknown field") << with("senderRole", "support") << 400 << "INVALID_REQUEST";
+    QTest::newRow("sender name as number") << with("senderDisplayName", 5) << 400 << "INVALID_REQUEST";
+}
+
+void TstDevMessagePosts::devPostTakesTheGivenSenderName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("no name") << QString();
+    QTest::newRow("a name of its own") << QStringLiteral("Tom & Jerry");
+}
+
+void TstDevMessagePosts::devPostTakesTheGivenSenderName() {
+    QFETCH(QString, name);
+    const HttpAnswer answer = dev(QStringLiteral("/dev/messages/post"), {{"order", 6},
+                                                                         {"channel", "team"},
+                                                                         {"from", "team"},
+                                                                         {"message", "Hi"},
+                                                                         {"senderDisplayName", name}});
+    QCOMPARE(answer.status, 200);
+    const QJsonObject item = answer.json()["item"].toObject();
+    QCOMPARE(item["senderDisplayName"].toString(), name);
+    QCOMPARE(item["senderRole"].toString(), QStringLiteral("worker"));
+    QCOMPARE(items(QStringLiteral("6"), QStringLiteral("team")).last()["senderDisplayName"].toString(), name);
 }
 
 void TstDevMessagePosts::devPostRefusals() {

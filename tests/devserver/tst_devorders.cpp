@@ -117,6 +117,7 @@ private Q_SLOTS:
     void faults_data();
     void faults();
     void faultDelayHoldsTheAnswer();
+    void passThroughOnlyDelays();
 
 private:
     HttpAnswer call(const QByteArray &verb, const QString &path, const QString &token,
@@ -962,6 +963,25 @@ void TstDevOrders::faultDelayHoldsTheAnswer() {
     QCOMPARE(m_harness.send("GET", QStringLiteral("/health")).status, 504);
     QVERIFY(clock.elapsed() >= 150);
     QCOMPARE(m_harness.send("GET", QStringLiteral("/health")).status, 200);
+}
+
+void TstDevOrders::passThroughOnlyDelays() {
+    // A slow server: the answer waits, then is the handler's own.
+    QCOMPARE(dev(QStringLiteral("/dev/faults"),
+                 {{"method", "GET"}, {"path", "/health"}, {"passThrough", true}, {"delayMs", 150}})
+                 .status,
+             200);
+    QElapsedTimer clock;
+    clock.start();
+    const auto slow = m_harness.send("GET", QStringLiteral("/health"));
+    QVERIFY(clock.elapsed() >= 150);
+    QCOMPARE(slow.status, 200);
+    QCOMPARE(slow.body, m_harness.send("GET", QStringLiteral("/health")).body);
+    // Without passThrough the status is still required.
+    QCOMPARE(dev(QStringLiteral("/dev/faults"), {{"method", "GET"}, {"path", "/health"}}).status, 400);
+    QCOMPARE(dev(QStringLiteral("/dev/faults"), {{"method", "GET"}, {"path", "/health"}, {"passThrough", 1}})
+                 .status,
+             400);
 }
 
 QTEST_GUILESS_MAIN(TstDevOrders)

@@ -24,6 +24,11 @@ MainUiFixture::~MainUiFixture() {
     stop();
 }
 
+void MainUiFixture::mountInHost(QWidget &window, HostChannel &channel,
+                                std::function<void(QWidget *)> setPage) {
+    m_host = HostMount{&window, &channel, std::move(setPage)};
+}
+
 bool MainUiFixture::start(QString *error) {
     QFile demo(QStringLiteral(QUOLM_DEMO_FIXTURE));
     if (!demo.open(QIODevice::ReadOnly)) {
@@ -45,7 +50,7 @@ void MainUiFixture::stop() {
 }
 
 void MainUiFixture::startUi(bool restoresSession) {
-    m_bridge = std::make_unique<ui::HostBridge>(nullptr, QStringLiteral("main"));
+    m_bridge = std::make_unique<ui::HostBridge>(m_host ? m_host->channel : nullptr, QStringLiteral("main"));
     app::MainUi::Setup setup;
     setup.config.coreApiBase = m_services.baseUrl().toString();
     // The stand-in services play the website too.
@@ -56,9 +61,16 @@ void MainUiFixture::startUi(bool restoresSession) {
     setup.downloadsPath = downloadsPath();
     // The network is whatever the test reports, not this machine's.
     setup.followSystemNetwork = false;
-    m_ui = std::make_unique<app::MainUi>(*m_bridge, m_sessionStore, std::move(setup), m_clock);
-    m_ui->resize(1280, 800);
-    m_ui->show();
+    if (m_host) {
+        // Inside the Host's window, as the client runs: the window shows it.
+        m_ui = std::make_unique<app::MainUi>(*m_bridge, m_sessionStore, std::move(setup), m_clock,
+                                             m_host->window);
+        m_host->setPage(m_ui.get());
+    } else {
+        m_ui = std::make_unique<app::MainUi>(*m_bridge, m_sessionStore, std::move(setup), m_clock);
+        m_ui->resize(1280, 800);
+        m_ui->show();
+    }
     m_ui->start();
     shell().signIn().setSignOutConfirmation([] { return true; });
     // Questions and alerts are answered without a dialog.

@@ -7,11 +7,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 QT_BEGIN_NAMESPACE
 class QTemporaryDir;
+class QWidget;
 QT_END_NAMESPACE
+
+namespace quolm {
+class HostChannel;
+}
 
 namespace quolm::app {
 class MainUi;
@@ -38,6 +45,11 @@ public:
     ~MainUiFixture();
     MainUiFixture(const MainUiFixture &) = delete;
     MainUiFixture &operator=(const MainUiFixture &) = delete;
+
+    // From then on the UI layer starts inside that window of a Host, talking
+    // to it through channel, as the client runs; setPage puts it in the
+    // window. Call before start(); stop() before the Host goes.
+    void mountInHost(QWidget &window, HostChannel &channel, std::function<void(QWidget *page)> setPage);
 
     // Starts the services with the demo data, a fresh preference directory
     // and the window showing the sign-in screen. On failure error says why.
@@ -76,6 +88,12 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     // The per-run store, as one process keeps it across windows.
     ui::SessionStore m_sessionStore;
+    struct HostMount {
+        QWidget *window = nullptr;
+        HostChannel *channel = nullptr;
+        std::function<void(QWidget *)> setPage;
+    };
+    std::optional<HostMount> m_host;
     std::unique_ptr<ui::HostBridge> m_bridge;
     std::unique_ptr<app::MainUi> m_ui;
     QStringList m_alerts;

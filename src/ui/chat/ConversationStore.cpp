@@ -11,15 +11,12 @@
 #include <QPointer>
 
 namespace quolm::ui {
-namespace {
 
-QString messagesPath(const QString &orderId) {
+QString ConversationStore::messagesPath(const QString &orderId) {
     // One path segment whatever the id holds.
     return QStringLiteral("/api/v1/orders/") + HttpClient::encodeComponent(orderId) +
            QStringLiteral("/messages");
 }
-
-} // namespace
 
 ConversationStore::ConversationStore(CoreApi &api, OrderStore &orders, DraftStore &drafts, SendLock &sendLock,
                                      QObject *parent)

@@ -46,6 +46,8 @@ public:
     // "order:" + the selected order's id + ":" + the channel; none while no
     // order is selected.
     std::optional<QString> conversationKey() const;
+    // The path of an order's messages: /api/v1/orders/{id}/messages.
+    static QString messagesPath(const QString &orderId);
     static QString conversationKeyOf(const QString &orderId, const QString &channel);
 
     const QList<OrderMessage> &messages() const { return m_messages; }
