@@ -25,6 +25,15 @@ QString unreachableError() {
     return QStringLiteral("the desktop notification service is not reachable");
 }
 
+// Both texts hold something to read, and there is a service to post to.
+void requirePostable(const QString &title, const QString &body,
+                     const QPointer<platform::NotificationService> &service) {
+    if (!hasNonWhiteSpace(title) || !hasNonWhiteSpace(body))
+        throw Failure(QStringLiteral("INVALID_NOTIFICATION"));
+    if (!service)
+        throw Failure(unreachableError());
+}
+
 } // namespace
 
 void registerNotificationCommands(CommandBus &bus, platform::NotificationService *notifications) {
@@ -36,10 +45,7 @@ void registerNotificationCommands(CommandBus &bus, platform::NotificationService
             CommandCall call) -> QCoro::Task<QJsonValue> {
             const QString title = call.string(QStringLiteral("title"));
             const QString body = call.string(QStringLiteral("body"));
-            if (!hasNonWhiteSpace(title) || !hasNonWhiteSpace(body))
-                throw Failure(QStringLiteral("INVALID_NOTIFICATION"));
-            if (!service)
-                throw Failure(unreachableError());
+            requirePostable(title, body, service);
             // Posted untrimmed: the text is the caller's.
             co_await service->post(title, body);
             co_return QJsonValue::Null;
@@ -60,10 +66,7 @@ void registerNotificationCommands(CommandBus &bus, platform::NotificationService
             CommandCall call) -> QCoro::Task<QJsonValue> {
             const QString title = call.string(QStringLiteral("title"));
             const QString body = call.string(QStringLiteral("body"));
-            if (!hasNonWhiteSpace(title) || !hasNonWhiteSpace(body))
-                throw Failure(QStringLiteral("INVALID_NOTIFICATION"));
-            if (!service)
-                throw Failure(unreachableError());
+            requirePostable(title, body, service);
             co_await service->post(title, body, call.value(QStringLiteral("extra")));
             co_return QJsonValue::Null;
         },

@@ -5,6 +5,7 @@
 #include "ui/i18n/CurrentLanguage.h"
 #include "ui/net/CoreApi.h"
 #include "ui/net/HttpClient.h"
+#include "ui/orders/OrderJson.h"
 #include "ui/orders/OrderRules.h"
 #include "ui/orders/OrderStore.h"
 #include "ui/settings/DeviceSettings.h"
@@ -36,11 +37,7 @@ std::optional<QJsonObject> lastItem(const QByteArray &body) {
 }
 
 QString idText(const QJsonValue &value) {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toInteger());
-    return {};
+    return OrderJson::idText(value).value_or(QString());
 }
 
 } // namespace
@@ -79,6 +76,13 @@ QCoro::Task<bool> ActivityNotifier::permitted(quint64 generation) {
     co_return self &&granted && !stale(generation);
 }
 
+QCoro::Task<bool> ActivityNotifier::permittedAbout(QString id, quint64 generation) {
+    if (id.isEmpty())
+        co_return false;
+    auto asking = permitted(generation);
+    co_return co_await std::move(asking);
+}
+
 QCoro::Task<bool> ActivityNotifier::postActivityNotification(QString title, QString body, QJsonObject data) {
     const QPointer<ActivityNotifier> self(this);
     const QPointer<HostBridge> bridge = m_bridge;
@@ -102,10 +106,8 @@ QCoro::Task<bool> ActivityNotifier::postActivityNotification(QString title, QStr
 QCoro::Task<> ActivityNotifier::notifyOrderMessage(QJsonObject event, QString channel) {
     const quint64 generation = m_api.sessionGeneration();
     const QString orderId = idText(event.value(QLatin1String("serviceOrderId")));
-    if (orderId.isEmpty())
-        co_return;
     const QPointer<ActivityNotifier> self(this);
-    auto asking = permitted(generation);
+    auto asking = permittedAbout(orderId, generation);
     const bool mayPost = co_await std::move(asking);
     if (!mayPost || !self)
         co_return;
@@ -145,10 +147,8 @@ QCoro::Task<> ActivityNotifier::notifyOrderMessage(QJsonObject event, QString ch
 QCoro::Task<> ActivityNotifier::notifySupportMessage(QJsonObject event) {
     const quint64 generation = m_api.sessionGeneration();
     const QString conversationId = idText(event.value(QLatin1String("supportConversationId")));
-    if (conversationId.isEmpty())
-        co_return;
     const QPointer<ActivityNotifier> self(this);
-    auto asking = permitted(generation);
+    auto asking = permittedAbout(conversationId, generation);
     const bool mayPost = co_await std::move(asking);
     if (!mayPost || !self)
         co_return;

@@ -59,6 +59,9 @@ private:
     // The common conditions and the permission, with the generation
     // checked after the wait.
     QCoro::Task<bool> permitted(quint64 generation);
+    // The same for an event that names what it speaks of; an event without
+    // the id is not asked about.
+    QCoro::Task<bool> permittedAbout(QString id, quint64 generation);
     bool stale(quint64 generation) const;
 
     QPointer<HostBridge> m_bridge;

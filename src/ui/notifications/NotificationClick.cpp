@@ -1,5 +1,7 @@
 #include "ui/notifications/NotificationClick.h"
 
+#include "ui/orders/OrderJson.h"
+
 #include <QJsonObject>
 
 namespace quolm::ui {
@@ -9,12 +11,8 @@ std::optional<NotificationClick> NotificationClick::fromData(const QJsonValue &d
         return std::nullopt;
     const QJsonObject object = data.toObject();
     const QString kind = object.value(QLatin1String("kind")).toString();
-    const QJsonValue id = object.value(QLatin1String("serviceOrderId"));
-    QString orderId;
-    if (id.isString())
-        orderId = id.toString();
-    else if (id.isDouble())
-        orderId = QString::number(id.toInteger());
+    const QString orderId =
+        OrderJson::idText(object.value(QLatin1String("serviceOrderId"))).value_or(QString());
     NotificationClick click;
     if (kind == QLatin1String("support-message")) {
         click.target = Target::Presales;
