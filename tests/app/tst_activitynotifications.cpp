@@ -98,6 +98,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("body");
+        QTest::newRow("an order's team message")
+            << "team"
+            << "New team message"
+            << "Order #10418 · Kestrel sent you a new message. Open Quolm Raruri to view it.";
         QTest::newRow("an order's support message")
             << "support"
             << "New support message"
@@ -116,7 +120,9 @@ private Q_SLOTS:
         QFETCH(QString, body);
         m_app.shell().switchView(ShellView::Home);
         toTray();
-        if (kind == QLatin1String("support"))
+        if (kind == QLatin1String("team"))
+            QVERIFY(post(QStringLiteral("team"), QStringLiteral("team")));
+        else if (kind == QLatin1String("support"))
             QVERIFY(post(QStringLiteral("support"), QStringLiteral("support")));
         else if (kind == QLatin1String("presales"))
             QVERIFY(dev("/dev/support/reply", {{"message", "We can start at nine."}}));
@@ -126,7 +132,7 @@ private Q_SLOTS:
         const test::FakeNotificationServer::Posted posted = nextPosted();
         QCOMPARE(posted.appName, appName);
         QCOMPARE(posted.summary, title);
-        if (kind == QLatin1String("support")) {
+        if (kind == QLatin1String("support") || kind == QLatin1String("team")) {
             // The sender is whoever the stand-in answers as.
             QVERIFY2(posted.body.startsWith(QStringLiteral("Order #10418 · ")), qPrintable(posted.body));
             QVERIFY(posted.body.endsWith(
@@ -142,9 +148,9 @@ private Q_SLOTS:
         QTRY_VERIFY(window()->isVisible());
         QVERIFY(!window()->isMinimized());
         QTRY_VERIFY(window()->isActiveWindow());
-        if (kind == QLatin1String("support")) {
+        if (kind == QLatin1String("support") || kind == QLatin1String("team")) {
             QTRY_COMPARE(m_app.shell().currentView(), ShellView::Messages);
-            QCOMPARE(m_app.ui().chatChannel(), QStringLiteral("support"));
+            QCOMPARE(m_app.ui().chatChannel(), kind);
             QCOMPARE(m_app.ui().orders().selectedOrderId(), std::optional<QString>(order));
         } else if (kind == QLatin1String("presales")) {
             QTRY_COMPARE(m_app.shell().currentView(), ShellView::Support);
@@ -164,6 +170,7 @@ private Q_SLOTS:
         QTest::newRow("window looked at") << "active" << false;
         QTest::newRow("preference off") << "off" << false;
         QTest::newRow("no stored preference") << "default" << true;
+        QTest::newRow("shown behind another window") << "behind" << true;
         QTest::newRow("the customer's own message") << "own" << false;
         QTest::newRow("the desktop refuses") << "refused" << false;
         QTest::newRow("signed out during the request") << "signOut" << false;
@@ -172,9 +179,18 @@ private Q_SLOTS:
     void postingFollowsItsConditions() {
         QFETCH(QString, condition);
         QFETCH(bool, posted);
+        QWidget other;
         if (condition == QLatin1String("active")) {
             QApplication::setActiveWindow(window());
             QTRY_VERIFY(m_app.shell().windowActivity().active());
+        } else if (condition == QLatin1String("behind")) {
+            // Visible, but the customer works in another window.
+            other.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&other));
+            other.activateWindow();
+            QTRY_VERIFY(other.isActiveWindow());
+            QVERIFY(window()->isVisible());
+            QTRY_VERIFY(!m_app.shell().windowActivity().active());
         } else {
             toTray();
         }
