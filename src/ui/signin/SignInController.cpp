@@ -1,6 +1,7 @@
 #include "ui/signin/SignInController.h"
 
 #include "async/AbortController.h"
+#include "async/SharedResult.h"
 #include "common/Detached.h"
 #include "common/Failure.h"
 #include "ui/net/CoreApi.h"
@@ -302,6 +303,10 @@ QCoro::Task<> SignInController::runSignOut() {
     m_signOutNotice.clear();
     m_signOutRetry = false;
     render();
+    // Started now, without waiting: it runs alongside the logout.
+    std::optional<SharedResult<void>> pending;
+    if (m_signOutWait)
+        pending = SharedResult<void>::start(m_signOutWait);
 
     AbortController limit;
     limit.abortAfter(signOutLimit, QStringLiteral("DEVICE_AUTH_CANCELLED"));
@@ -316,6 +321,15 @@ QCoro::Task<> SignInController::runSignOut() {
         // Nothing says the stored token is gone, so this device counts as
         // still signed in until a retry succeeds.
         notice = QStringLiteral("account.logoutLocalFailed");
+    }
+    if (pending) {
+        AbortController waitLimit;
+        waitLimit.abortAfter(signOutWaitLimit, QStringLiteral("SIGN_OUT_WAIT_ENDED"));
+        try {
+            co_await pending->wait(waitLimit.signal());
+        } catch (...) {
+            // Too slow or failed: the sign-out ends all the same.
+        }
     }
     m_signOutNotice = notice;
     m_signOutRetry = notice == QLatin1String("account.logoutLocalFailed");

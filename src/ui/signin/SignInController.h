@@ -32,13 +32,22 @@ public:
     // Asks the customer to confirm a sign-out ("account.logoutConfirm").
     using Confirmation = std::function<bool()>;
 
+    // Work that a sign-out lets finish after the logout, for at most
+    // signOutWaitLimit (the voice room being left, say); started with the
+    // sign-out by whoever set it, awaited only here.
+    using SignOutWait = std::function<QCoro::Task<>()>;
+
     // A sign-out that hangs still ends on this device after this long.
     std::chrono::milliseconds signOutLimit{10000};
+    std::chrono::milliseconds signOutWaitLimit{3000};
 
     SignInController(CoreApi &api, SessionManager &session, SignInScreen &screen, QObject *parent = nullptr);
 
     // Without one every sign-out goes ahead unasked.
     void setSignOutConfirmation(Confirmation confirmation) { m_confirm = std::move(confirmation); }
+    // Called as the sign-out begins; what it answers is awaited after the
+    // logout, for at most signOutWaitLimit.
+    void setSignOutWait(SignOutWait wait) { m_signOutWait = std::move(wait); }
 
     // Restores the stored session and loads the sign-in methods together.
     void start();
@@ -111,6 +120,7 @@ private:
     QString m_errorCode;
     QString m_signOutNotice;
     bool m_signOutRetry = false;
+    SignOutWait m_signOutWait;
     bool m_cancelling = false;
     bool m_signingOut = false;
     quint64 m_attempt = 0;

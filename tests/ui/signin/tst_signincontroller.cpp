@@ -1,5 +1,7 @@
 #include "DevServerHarness.h"
+#include "async/AbortController.h"
 #include "async/SleepFor.h"
+#include "common/Failure.h"
 #include "harness/AwaitTask.h"
 #include "host/CommandBus.h"
 #include "host/HostConfig.h"
@@ -22,6 +24,7 @@
 #include "ui/signin/SignInRecoveryPanel.h"
 #include "ui/signin/SignInScreen.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -252,6 +255,55 @@ private Q_SLOTS:
         // Without a server the attempt ends at once, with its failure on the screen.
         QTRY_COMPARE(shell.controller->phase(), Phase::SignedOut);
         QCOMPARE(shell.controller->errorCode().isEmpty(), retry);
+    }
+
+    // What the sign-out lets finish (the voice room being left) starts with
+    // it and is awaited after the logout, for at most the limit; however it
+    // ends, the sign-out ends.
+    void signOutWaitsForItsWorkWithinALimit_data() {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<bool>("endsFirst");
+        QTest::newRow("finishes") << "finishes" << true;
+        QTest::newRow("fails") << "fails" << true;
+        QTest::newRow("never ends") << "hangs" << false;
+    }
+
+    void signOutWaitsForItsWorkWithinALimit() {
+        QFETCH(QString, work);
+        QFETCH(bool, endsFirst);
+        BreakableTokenStore tokens(m_store);
+        Shell shell(m_harness.baseUrl(), m_store, tokens, m_language);
+        QVERIFY(shell.signInWithDemoPassword());
+        shell.controller->signOutWaitLimit = std::chrono::milliseconds(400);
+        AbortController hold;
+        bool started = false;
+        bool ended = false;
+        shell.controller->setSignOutWait([&]() -> QCoro::Task<> {
+            started = true;
+            if (work == QLatin1String("hangs")) {
+                auto forever = sleepFor(std::chrono::hours(1), hold.signal());
+                co_await std::move(forever);
+            } else {
+                auto moment = sleepFor(std::chrono::milliseconds(150));
+                co_await std::move(moment);
+                ended = true;
+                if (work == QLatin1String("fails"))
+                    throw Failure(QStringLiteral("VOICE_TRANSPORT_FAILED"));
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        shell.controller->signOut();
+        // It began with the sign-out, not after the logout.
+        QVERIFY(started);
+        QTRY_COMPARE(shell.controller->phase(), Phase::SignedOut);
+        QCOMPARE(ended, endsFirst);
+        if (endsFirst)
+            QVERIFY(clock.elapsed() >= 150);
+        else
+            QVERIFY(clock.elapsed() >= 400);
+        QCOMPARE(shell.controller->signOutNotice(), QStringLiteral("account.loggedOut"));
+        hold.abort();
     }
 
     void websiteAuthorization() {
