@@ -420,6 +420,10 @@ void VoiceTransport::connectEvents(const Slot &slot, quint64 generation) {
         if (current())
             onKickedOut(reason);
     });
+    connect(client, &AudioRoomClient::localAudioLevel, this, [this, current](int level) {
+        if (current())
+            Q_EMIT localAudioLevel(level);
+    });
 }
 
 bool VoiceTransport::isCurrent(const ClientSlot *slot, quint64 generation) const {

@@ -61,6 +61,9 @@ Q_SIGNALS:
     // Every change, with a full copy; also when no value really changed
     // (network reports repeat).
     void changed(const quolm::ui::VoiceSnapshot &snapshot);
+    // The current client's microphone level, 0–100, for a speaking
+    // indicator; not part of the snapshot, so it never publishes.
+    void localAudioLevel(int level);
 
 private:
     // One kit client and its single disposal. Whoever may still tear the

@@ -160,6 +160,7 @@ private Q_SLOTS:
     void joinArguments_data();
     void joinArguments();
     void deviceLists();
+    void microphoneLevelOfTheCurrentClientOnly();
     void credentialsFromJson_data();
     void credentialsFromJson();
 };
@@ -433,6 +434,7 @@ void TestVoiceTransport::scenarios_data() {
 
     QTest::newRow("a failing destroy: the leave still ends idle") << Script([](Rig &rig, QString &failure) {
         rig.kit.fail(QStringLiteral("destroy"), QStringLiteral("destroy failed (-1)"));
+        QTest::ignoreMessage(QtWarningMsg, "freeing the voice client failed: \"destroy failed (-1)\"");
         rig.join();
         failure = test::failureCodeOf(rig.transport.leave());
     }) << QString() << QStringList{joining, connectedState, leaving, idleState}
@@ -441,6 +443,7 @@ void TestVoiceTransport::scenarios_data() {
     QTest::newRow("a failing destroy: a failed join keeps its own failure")
         << Script([](Rig &rig, QString &failure) {
                rig.kit.fail(QStringLiteral("destroy"), QStringLiteral("destroy failed (-1)"));
+               QTest::ignoreMessage(QtWarningMsg, "freeing the voice client failed: \"destroy failed (-1)\"");
                rig.kit.fail(QStringLiteral("enterRoom"), QStringLiteral("enter room refused (-100018)"));
                failure = test::failureCodeOf(rig.transport.join(credentials(), {}));
            })
@@ -450,6 +453,7 @@ void TestVoiceTransport::scenarios_data() {
     QTest::newRow("a failing destroy: a leave that overtakes a join")
         << Script([held](Rig &rig, QString &failure) {
                rig.kit.fail(QStringLiteral("destroy"), QStringLiteral("destroy failed (-1)"));
+               QTest::ignoreMessage(QtWarningMsg, "freeing the voice client failed: \"destroy failed (-1)\"");
                rig.kit.hold(held);
                TaskOutcome<void> join(rig.transport.join(credentials(), {}));
                TaskOutcome<void> leave(rig.transport.leave());
@@ -784,6 +788,21 @@ void TestVoiceTransport::deviceLists() {
     QVERIFY(refused.done());
     QCOMPARE(refused.failureCode(), QStringLiteral("permission denied"));
     QVERIFY(rig.published.isEmpty());
+}
+
+void TestVoiceTransport::microphoneLevelOfTheCurrentClientOnly() {
+    Rig rig;
+    QList<int> levels;
+    QObject::connect(&rig.transport, &VoiceTransport::localAudioLevel, &rig.transport,
+                     [&levels](int level) { levels.append(level); });
+    rig.join();
+    Q_EMIT rig.client(1).localAudioLevel(37);
+    rig.join(QStringLiteral("order-43"));
+    Q_EMIT rig.client(1).localAudioLevel(90);
+    Q_EMIT rig.client(2).localAudioLevel(12);
+    QCOMPARE(levels, (QList<int>{37, 12}));
+    // The level is no change of the session.
+    QCOMPARE(rig.published.size(), 6);
 }
 
 void TestVoiceTransport::credentialsFromJson_data() {
