@@ -797,8 +797,12 @@ void TestVoiceTransport::microphoneLevelOfTheCurrentClientOnly() {
                      [&levels](int level) { levels.append(level); });
     rig.join();
     Q_EMIT rig.client(1).localAudioLevel(37);
-    rig.join(QStringLiteral("order-43"));
+    // The old client is still being freed while the next join waits.
+    rig.kit.hold(QStringLiteral("exitRoom"));
+    TaskOutcome<void> next(rig.transport.join(credentials(QStringLiteral("order-43")), {}));
     Q_EMIT rig.client(1).localAudioLevel(90);
+    rig.kit.release(QStringLiteral("exitRoom"));
+    QVERIFY(next.done() && !next.failed());
     Q_EMIT rig.client(2).localAudioLevel(12);
     QCOMPARE(levels, (QList<int>{37, 12}));
     // The level is no change of the session.
