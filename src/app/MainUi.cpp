@@ -51,6 +51,7 @@
 #include "ui/support/SupportClient.h"
 #include "ui/support/SupportOrdersTab.h"
 #include "ui/support/SupportView.h"
+#include "ui/voice/VoiceTransport.h"
 #include "ui/widgets/Theme.h"
 
 #include <QApplication>
@@ -122,6 +123,7 @@ MainUi::MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup set
                                                     ui::CatalogNormaliser(setup.config.websiteOrigin, clock)))
     , m_brandPage(std::make_unique<ui::BrandPage>(bridge, setup.config.websiteOrigin))
     , m_supportClient(std::make_unique<ui::SupportClient>(*m_api))
+    , m_voice(setup.audioKit ? std::make_unique<ui::VoiceTransport>(*setup.audioKit) : nullptr)
     , m_network(std::make_unique<ui::NetworkReachability>())
     , m_websiteHost(setup.websiteHost)
     , m_downloadsPath(setup.downloadsPath.isEmpty() ? ui::AttachmentSaver::defaultFolder()
@@ -160,6 +162,7 @@ MainUi::MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup set
     wireAccount();
     wireConversations();
     wireNotifications(bridge);
+    wireVoice();
 }
 
 void MainUi::start() {
@@ -433,6 +436,22 @@ void MainUi::wireStores() {
             [this] { runDetached(m_orders->loadAll()); });
     connect(&events, &ui::LiveEventDispatcher::orderChanged, m_orders.get(),
             [this](const QJsonObject &event) { runDetached(m_orders->applyOrderEvent(event)); });
+}
+
+void MainUi::wireVoice() {
+    if (!m_voice)
+        return;
+    // An update must not restart the client in the middle of a call.
+    connect(m_voice.get(), &ui::VoiceTransport::changed, m_busy.get(),
+            [this](const ui::VoiceSnapshot &snapshot) {
+                m_busy->setVoiceBusy(snapshot.state != QLatin1String("idle") &&
+                                     snapshot.state != QLatin1String("error"));
+            });
+    // Signed out or expired: the room is left; a sign-out waits for it a
+    // little, so the room sees the member go.
+    m_shell->signIn().setSignOutWait([voice = m_voice.get()] { return voice->leave(); });
+    connect(m_shell.get(), &ui::AppShell::signedInWorkEnded, m_voice.get(),
+            [this] { runDetached(m_voice->leave()); });
 }
 
 void MainUi::wireNotifications(ui::HostBridge &bridge) {

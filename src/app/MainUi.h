@@ -44,6 +44,8 @@ class SendLock;
 class SessionManager;
 class SessionStore;
 class ActivityNotifier;
+class AudioRoomKit;
+class VoiceTransport;
 class NetworkReachability;
 class NotificationClicks;
 class SupportClient;
@@ -71,6 +73,9 @@ public:
         Updater *updater = nullptr;
         // Where saved attachments go; empty: the user's download folder.
         QString downloadsPath;
+        // The real-time audio kit of the voice rooms; none: this build has
+        // no voice (the rooms stay unavailable). Outlives the UI layer.
+        ui::AudioRoomKit *audioKit = nullptr;
         // Whether the system's network reports reach the pre-sales chat;
         // tests report the state themselves.
         bool followSystemNetwork = true;
@@ -115,6 +120,8 @@ public:
     ui::CoreApi &api() const { return *m_api; }
     ui::NetworkReachability &network() const { return *m_network; }
     ui::ActivityNotifier &notifier() const { return *m_notifier; }
+    // The one voice session of the run; none without an audio kit.
+    ui::VoiceTransport *voice() const { return m_voice.get(); }
     // The support view while signed in.
     ui::SupportView *supportView() const;
     int presalesUnread() const { return m_presalesUnread; }
@@ -134,6 +141,7 @@ private:
     void wireAccount();
     void wireConversations();
     void wireNotifications(ui::HostBridge &bridge);
+    void wireVoice();
     ui::ConversationPanel *makeConversationPanel();
     QWidget *makeMessagesView();
     void setServiceBusy();
@@ -176,6 +184,8 @@ private:
     std::unique_ptr<ui::CatalogLoader> m_catalog;
     std::unique_ptr<ui::BrandPage> m_brandPage;
     std::unique_ptr<ui::SupportClient> m_supportClient;
+    // Kept across sign-outs, for the whole run.
+    std::unique_ptr<ui::VoiceTransport> m_voice;
     std::unique_ptr<ui::NetworkReachability> m_network;
     QPointer<ui::SupportView> m_supportView;
     QString m_websiteHost;
