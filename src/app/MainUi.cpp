@@ -51,6 +51,10 @@
 #include "ui/support/SupportClient.h"
 #include "ui/support/SupportOrdersTab.h"
 #include "ui/support/SupportView.h"
+#include "ui/voice/EndpointOwner.h"
+#include "ui/voice/VoiceEndpointClaim.h"
+#include "ui/voice/VoiceMessageLine.h"
+#include "ui/voice/VoiceTakeover.h"
 #include "ui/voice/VoiceTransport.h"
 #include "ui/widgets/Theme.h"
 
@@ -124,6 +128,18 @@ MainUi::MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup set
     , m_brandPage(std::make_unique<ui::BrandPage>(bridge, setup.config.websiteOrigin))
     , m_supportClient(std::make_unique<ui::SupportClient>(*m_api))
     , m_voice(setup.audioKit ? std::make_unique<ui::VoiceTransport>(*setup.audioKit) : nullptr)
+    , m_voiceLine(std::make_unique<ui::VoiceMessageLine>())
+    // Its takeover handler needs the takeover, made from the claim below.
+    , m_voiceClaim(std::make_unique<ui::VoiceEndpointClaim>(*m_api, nullptr))
+    , m_voiceTakeover(std::make_unique<ui::VoiceTakeover>(
+          *m_voiceClaim,
+          [voice = m_voice.get()]() -> QCoro::Task<> {
+              if (voice) {
+                  auto leaving = voice->leave();
+                  co_await std::move(leaving);
+              }
+          },
+          *m_voiceLine, *m_language))
     , m_network(std::make_unique<ui::NetworkReachability>())
     , m_websiteHost(setup.websiteHost)
     , m_downloadsPath(setup.downloadsPath.isEmpty() ? ui::AttachmentSaver::defaultFolder()
@@ -439,6 +455,12 @@ void MainUi::wireStores() {
 }
 
 void MainUi::wireVoice() {
+    m_voiceClaim->setTakeoverHandler([takeover = m_voiceTakeover.get()](ui::EndpointOwner owner) {
+        return takeover->handle(std::move(owner));
+    });
+    // No longer signed in (signed out, expired): nothing holds the voice.
+    connect(m_shell.get(), &ui::AppShell::signedInWorkEnded, m_voiceClaim.get(),
+            [this] { m_voiceClaim->stop(); });
     if (!m_voice)
         return;
     // An update must not restart the client in the middle of a call.
@@ -449,7 +471,10 @@ void MainUi::wireVoice() {
             });
     // Signed out or expired: the room is left; a sign-out waits for it a
     // little, so the room sees the member go.
-    m_shell->signIn().setSignOutWait([voice = m_voice.get()] { return voice->leave(); });
+    m_shell->signIn().setSignOutWait([this] {
+        m_voiceClaim->stop();
+        return m_voice->leave();
+    });
     connect(m_shell.get(), &ui::AppShell::signedInWorkEnded, m_voice.get(),
             [this] { runDetached(m_voice->leave()); });
 }

@@ -45,6 +45,9 @@ class SessionManager;
 class SessionStore;
 class ActivityNotifier;
 class AudioRoomKit;
+class VoiceEndpointClaim;
+class VoiceMessageLine;
+class VoiceTakeover;
 class VoiceTransport;
 class NetworkReachability;
 class NotificationClicks;
@@ -122,6 +125,10 @@ public:
     ui::ActivityNotifier &notifier() const { return *m_notifier; }
     // The one voice session of the run; none without an audio kit.
     ui::VoiceTransport *voice() const { return m_voice.get(); }
+    // The account's one voice endpoint, held while in a room.
+    ui::VoiceEndpointClaim &voiceClaim() const { return *m_voiceClaim; }
+    // The voice view's message line (a takeover writes into it).
+    ui::VoiceMessageLine &voiceLine() const { return *m_voiceLine; }
     // The support view while signed in.
     ui::SupportView *supportView() const;
     int presalesUnread() const { return m_presalesUnread; }
@@ -186,6 +193,9 @@ private:
     std::unique_ptr<ui::SupportClient> m_supportClient;
     // Kept across sign-outs, for the whole run.
     std::unique_ptr<ui::VoiceTransport> m_voice;
+    std::unique_ptr<ui::VoiceMessageLine> m_voiceLine;
+    std::unique_ptr<ui::VoiceEndpointClaim> m_voiceClaim;
+    std::unique_ptr<ui::VoiceTakeover> m_voiceTakeover;
     std::unique_ptr<ui::NetworkReachability> m_network;
     QPointer<ui::SupportView> m_supportView;
     QString m_websiteHost;
