@@ -29,6 +29,9 @@ struct AuthAccount {
     bool disabled = false;
     PasswordHash password;
     WebsiteProfile website;
+    // The account's number, which the voice service knows it by (its kit
+    // user id is this number as text).
+    qint64 userId = 0;
 
     QJsonObject user() const;
 };

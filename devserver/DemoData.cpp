@@ -1,5 +1,7 @@
 #include "DemoData.h"
 
+#include "common/SafeInteger.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -55,6 +57,14 @@ bool parseAccounts(const QJsonValue &section, std::vector<AuthAccount> *accounts
             *why = where + websiteProblem;
             return false;
         }
+        const QJsonValue userIdValue = entry[QLatin1String("userId")];
+        const std::optional<qint64> userId =
+            userIdValue.isUndefined() ? std::optional<qint64>(i + 1) : SafeInteger::from(userIdValue, 1);
+        if (!userId) {
+            *why =
+                where + QStringLiteral(".userId\" must be a whole number from 1 to %1").arg(SafeInteger::max);
+            return false;
+        }
         const QString username = entry[QLatin1String("username")].toString();
         for (const AuthAccount &earlier : *accounts) {
             if (earlier.username.compare(username, Qt::CaseInsensitive) == 0 ||
@@ -64,14 +74,20 @@ bool parseAccounts(const QJsonValue &section, std::vector<AuthAccount> *accounts
             }
             // The website user id keys the customer's drafts: two accounts
             // sharing one would share them.
+            // The voice service tells its users apart by this number.
+            if (earlier.userId == *userId) {
+                *why = where + QStringLiteral(".userId\" repeats the userId of an earlier account");
+                return false;
+            }
             if (earlier.website.wpUserId == website->wpUserId) {
                 *why = where + QStringLiteral(".wpUserId\" repeats the wpUserId of an earlier account");
                 return false;
             }
         }
-        accounts->push_back(AuthAccount{
-            entry[QLatin1String("id")].toString(), username, entry[QLatin1String("displayName")].toString(),
-            entry[QLatin1String("role")].toString(), status == QLatin1String("disabled"), *hash, *website});
+        accounts->push_back(AuthAccount{entry[QLatin1String("id")].toString(), username,
+                                        entry[QLatin1String("displayName")].toString(),
+                                        entry[QLatin1String("role")].toString(),
+                                        status == QLatin1String("disabled"), *hash, *website, *userId});
     }
     return true;
 }
@@ -121,6 +137,12 @@ bool DemoData::load(const QString &path, QString *error) {
         }
     }
 
+    QString roomsProblem;
+    std::optional<std::vector<VoiceRoomBook::Room>> voiceRooms =
+        VoiceRoomBook::parse(voice[QLatin1String("rooms")], &roomsProblem);
+    if (!voiceRooms)
+        return fail(error, QStringLiteral("fixture file %1: %2").arg(path, roomsProblem));
+
     std::vector<AuthAccount> accounts;
     QString accountsProblem;
     if (!parseAccounts(root.value(QLatin1String("auth")), &accounts, &accountsProblem))
@@ -146,6 +168,7 @@ bool DemoData::load(const QString &path, QString *error) {
     m_support.replace(std::move(*support));
     m_voice.signerConfigured = voice[QLatin1String("signerConfigured")].toBool();
     m_voice.coordinatorConfigured = voice[QLatin1String("coordinatorConfigured")].toBool();
+    m_voiceRooms.replace(std::move(*voiceRooms));
     // The store has no section in the fixture: a reset brings back a healthy
     // store serving its own fixture.
     m_store = {};

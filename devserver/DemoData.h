@@ -9,6 +9,7 @@
 #include "StoreSettings.h"
 #include "SupportDesk.h"
 #include "Translator.h"
+#include "VoiceRoomBook.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -54,6 +55,10 @@ public:
     // The pre-sales conversations, their files and the customers' support
     // progress; a reset brings back the fixture's.
     SupportDesk &support() { return m_support; }
+    // The listed voice rooms, the orders' room keys and the customers'
+    // room languages.
+    VoiceRoomBook &voiceRooms() { return m_voiceRooms; }
+    const VoiceRoomBook &voiceRooms() const { return m_voiceRooms; }
     const VoiceSettings &voice() const { return m_voice; }
     void setVoice(const VoiceSettings &voice) { m_voice = voice; }
     const StoreSettings &store() const { return m_store; }
@@ -74,6 +79,7 @@ private:
     Translator m_translator;
     SupportDesk m_support;
     VoiceSettings m_voice;
+    VoiceRoomBook m_voiceRooms;
     StoreSettings m_store;
     AuthState m_auth;
     AccountSecurity m_accountSecurity;

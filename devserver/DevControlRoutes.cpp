@@ -5,6 +5,7 @@
 #include "OrderGenerator.h"
 #include "RealtimeHub.h"
 #include "UpdateRelease.h"
+#include "VoiceService.h"
 #include "common/SafeInteger.h"
 
 #include <QHttpServer>
@@ -74,7 +75,7 @@ QJsonObject accountJson(const AuthAccount &account) {
 } // namespace
 
 DevControlRoutes::DevControlRoutes(DemoData &data, RealtimeHub &realtime, UpdateRelease &updates,
-                                   FaultPlan &faults, LoopbackHostGuard local)
+                                   FaultPlan &faults, VoiceService &voice, LoopbackHostGuard local)
     : m_data(data)
     , m_realtime(realtime)
     , m_updates(updates)
@@ -82,11 +83,13 @@ DevControlRoutes::DevControlRoutes(DemoData &data, RealtimeHub &realtime, Update
     , m_local(std::move(local))
     , m_chat(data, realtime)
     , m_orders(data.orders(), realtime)
-    , m_support(data, realtime) {}
+    , m_support(data, realtime)
+    , m_voice(voice)
+    , m_voiceRooms(data, voice) {}
 
 std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
     using Method = QHttpServerRequest::Method;
-    static const std::array<Control, 33> table{{
+    static const std::array<Control, 38> table{{
         {Method::Get, "/dev/", "This list.", &DevControlRoutes::index},
         {Method::Post, "/dev/reset",
          "Reload the demo state from the fixture file (orders, completions, decisions, the message "
@@ -99,6 +102,43 @@ std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
          "Set what /health reports about voice. Body: {\"signerConfigured\": bool?, "
          "\"coordinatorConfigured\": bool?}.",
          &DevControlRoutes::setVoice},
+        {Method::Get, "/dev/voice/state",
+         "The simulated voice rooms and the endpoint claims: {\"rooms\": [{\"strRoomId\", \"members\": "
+         "[{\"userId\", \"kind\": \"participant\", \"displayName\", \"muted\", \"volume\", \"speaking\"} | "
+         "{\"userId\", \"kind\": \"client\", \"publish\", \"muted\", \"microphoneId\"}], \"network\", "
+         "\"reconnecting\"}], \"endpoints\": {account: holder}, \"claims\": [every claim, heartbeat and "
+         "release call, oldest first], \"reportIntervalMs\"}. ?room=<room key> shows that room alone. A room "
+         "appears once anybody enters or a control touches it.",
+         &DevControlRoutes::voiceState},
+        {Method::Post, "/dev/voice/participant",
+         "Body: {\"room\": room key, \"userId\", \"displayName\"?, \"muted\"?: bool, \"volume\"?: 0-100, "
+         "\"speaking\"?: bool} adds the participant (present, audio on, not speaking) or changes it; "
+         "{\"room\", \"userId\", \"remove\": true} takes it out. The room's sockets hear "
+         "remote-user-enter/-exit, "
+         "remote-audio-available/-unavailable and speaking. 404 VOICE_ROOM_NOT_FOUND, PARTICIPANT_NOT_FOUND; "
+         "409 "
+         "PARTICIPANT_IS_CLIENT.",
+         &DevControlRoutes::voiceParticipant},
+        {Method::Post, "/dev/voice/network",
+         "Body: {\"room\"?: room key (left out: every room and rooms made later), \"quality\"?: 0-6, "
+         "\"rttMs\"?: 0-60000, \"loss\"?: 0-100, \"interruptSeconds\"?: 0-600, \"reportIntervalMs\"?: "
+         "10-60000}. Sets what the network-quality reports say; an interruption sends connection-state "
+         "CONNECTING (isReconnecting true), no reports, then CONNECTED after the seconds; the report period "
+         "is every room's (default 2000).",
+         &DevControlRoutes::voiceNetwork},
+        {Method::Post, "/dev/voice/kick",
+         "Body: {\"userId\": kit user id, \"reason\"?: text (default \"kick\")}. Every room socket of that "
+         "user "
+         "gets {\"type\": \"kicked\", \"reason\"} and is closed; 404 VOICE_USER_NOT_FOUND.",
+         &DevControlRoutes::voiceKick},
+        {Method::Post, "/dev/voice/takeover",
+         "Body: {\"account\"?: account id (default the first active customer), \"endpointType\"?: text "
+         "(default \"browser\"), \"answer\"?: \"inactive\"|401|403|404|409}. Another endpoint claims the "
+         "account's "
+         "voice (the generation rises); the desktop's heartbeats then answer {\"ok\": true, \"active\": "
+         "false, "
+         "\"takenOverBy\": {\"endpointType\"}} or that status, until it claims again.",
+         &DevControlRoutes::voiceTakeover},
         {Method::Post, "/dev/store",
          "Make the website store's product listing fail, change its size or answer slowly. Body: "
          "{\"failure\": \"status500\"|\"notJson\"|\"object\"|\"redirect\"|null?, \"products\": "
@@ -289,6 +329,7 @@ QHttpServerResponse DevControlRoutes::reset(const QHttpServerRequest &) {
         return error(QStringLiteral("FIXTURE_INVALID"), StatusCode::InternalServerError, problem);
     // Sockets and tickets belong to sessions of the old world, which are gone.
     m_realtime.reset();
+    m_voice.reset();
     m_updates.setMode(UpdateRelease::Mode::Good);
     m_faults.clear();
     return json({{QStringLiteral("ok"), true}});

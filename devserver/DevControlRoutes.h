@@ -3,6 +3,7 @@
 #include "DevChatControls.h"
 #include "DevOrderControls.h"
 #include "DevSupportControls.h"
+#include "DevVoiceControls.h"
 #include "LoopbackHostGuard.h"
 #include "RouteGroup.h"
 
@@ -16,6 +17,7 @@ class DemoData;
 class FaultPlan;
 class RealtimeHub;
 class UpdateRelease;
+class VoiceService;
 
 // The /dev/ area: levers for tests and demos that no real service has.
 // GET /dev/ lists them, POST /dev/reset puts the demo state back to the
@@ -23,14 +25,15 @@ class UpdateRelease;
 // The realtime and order controls make the live channel and the orders do
 // what a test or a demo needs next (the team, progress and new-order levers
 // are DevOrderControls'); /dev/account sets what the website keeps
-// about an account. /dev/updates/mode makes the update
+// about an account; /dev/voice/... move the simulated voice rooms and the
+// endpoint claims (DevVoiceControls'). /dev/updates/mode makes the update
 // service offer a broken release, or none. The order chat's levers
 // (/dev/messages/..., /dev/orders/chat, /dev/translate) are DevChatControls'.
 class DevControlRoutes final : public RouteGroup {
 public:
     // Every control answers only requests the guard lets through.
     DevControlRoutes(DemoData &data, RealtimeHub &realtime, UpdateRelease &updates, FaultPlan &faults,
-                     LoopbackHostGuard local);
+                     VoiceService &voice, LoopbackHostGuard local);
 
     void registerRoutes(QHttpServer &server) override;
 
@@ -97,6 +100,18 @@ private:
         return m_support.storeThenFail(request);
     }
 
+    QHttpServerResponse voiceState(const QHttpServerRequest &request) { return m_voiceRooms.state(request); }
+    QHttpServerResponse voiceParticipant(const QHttpServerRequest &request) {
+        return m_voiceRooms.participant(request);
+    }
+    QHttpServerResponse voiceNetwork(const QHttpServerRequest &request) {
+        return m_voiceRooms.network(request);
+    }
+    QHttpServerResponse voiceKick(const QHttpServerRequest &request) { return m_voiceRooms.kick(request); }
+    QHttpServerResponse voiceTakeover(const QHttpServerRequest &request) {
+        return m_voiceRooms.takeover(request);
+    }
+
     DemoData &m_data;
     RealtimeHub &m_realtime;
     UpdateRelease &m_updates;
@@ -105,6 +120,8 @@ private:
     DevChatControls m_chat;
     DevOrderControls m_orders;
     DevSupportControls m_support;
+    VoiceService &m_voice;
+    DevVoiceControls m_voiceRooms;
 };
 
 } // namespace quolm::devserver

@@ -21,22 +21,27 @@
 #include "SupportRoutes.h"
 #include "UpdateRelease.h"
 #include "UpdateRoutes.h"
+#include "VoiceRoutes.h"
+#include "VoiceService.h"
 #include "WebsitePageRoutes.h"
 #include "common/Clock.h"
 
 #include <QHostAddress>
 #include <QHttpServerResponder>
 #include <QTcpServer>
+#include <QWebSocket>
 
 namespace quolm::devserver {
 
 DevServer::DevServer(DemoData &data)
     : m_realtime(std::make_unique<RealtimeHub>())
+    , m_voice(std::make_unique<VoiceService>(data))
     , m_updates(std::make_unique<UpdateRelease>())
     , m_faults(std::make_unique<FaultPlan>()) {
     m_groups.push_back(std::make_unique<HealthRoutes>(data));
     const LoopbackHostGuard local([this] { return baseUrl(); });
-    m_groups.push_back(std::make_unique<DevControlRoutes>(data, *m_realtime, *m_updates, *m_faults, local));
+    m_groups.push_back(
+        std::make_unique<DevControlRoutes>(data, *m_realtime, *m_updates, *m_faults, *m_voice, local));
     m_groups.push_back(std::make_unique<StoreRoutes>(data, [this] { return baseUrl(); }));
     m_groups.push_back(std::make_unique<CatalogRoutes>(
         data, [this] { return baseUrl(); }, SystemClock::instance()));
@@ -57,10 +62,22 @@ DevServer::DevServer(DemoData &data)
         std::make_unique<CompletionRoutes>(data.auth(), data.orders(), data.completions(), *m_realtime));
     m_groups.push_back(std::make_unique<SupportRoutes>(data.auth(), data.support(), *m_realtime));
     m_groups.push_back(std::make_unique<UpdateRoutes>(*m_updates, [this] { return baseUrl(); }));
+    m_groups.push_back(std::make_unique<VoiceRoutes>(data, *m_voice));
     for (const auto &group : m_groups) {
         group->setFaults(m_faults.get());
         group->registerRoutes(m_http);
     }
+
+    // Both sockets share the one port: each goes to the service of its path.
+    QObject::connect(&m_http, &QAbstractHttpServer::newWebSocketConnection, m_realtime.get(), [this] {
+        while (m_http.hasPendingWebSocketConnections()) {
+            std::unique_ptr<QWebSocket> socket = m_http.nextPendingWebSocketConnection();
+            if (socket && socket->requestUrl().path() == QLatin1String(VoiceRoutes::socketPath))
+                m_voice->rooms().accept(std::move(socket));
+            else
+                m_realtime->accept(std::move(socket));
+        }
+    });
 
     // Clients parse every answer as JSON, error answers included, so the
     // default plain-text 404 would surface as a parse failure instead of

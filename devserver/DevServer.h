@@ -14,6 +14,7 @@ class FaultPlan;
 class RealtimeHub;
 class RouteGroup;
 class UpdateRelease;
+class VoiceService;
 
 // The stand-in services as one HTTP server: it owns the QHttpServer, the
 // route groups that make up each service area, and the JSON 404 for
@@ -38,6 +39,10 @@ public:
     // The live channel, for tests that set its clock or ticket lifetime.
     RealtimeHub &realtime() { return *m_realtime; }
 
+    // The simulated voice rooms, their signer and the endpoint claims, for
+    // tests that set the clock or shorten the report period.
+    VoiceService &voice() { return *m_voice; }
+
     // The planned faults, for tests that act when a request is being held.
     const FaultPlan &faults() const { return *m_faults; }
 
@@ -51,6 +56,7 @@ private:
     // First in, last out: the groups publish through it, and its sockets
     // are closed only after the HTTP server is gone.
     std::unique_ptr<RealtimeHub> m_realtime;
+    std::unique_ptr<VoiceService> m_voice;
     std::unique_ptr<UpdateRelease> m_updates;
     std::unique_ptr<FaultPlan> m_faults;
     // Declared before the QHttpServer so the routes, which call into the

@@ -33,15 +33,12 @@ void RealtimeRoutes::registerRoutes(QHttpServer &server) {
 
     // QHttpServer hands an upgrade request on as a socket only when a route
     // for its path exists and wrote nothing; the socket then comes through
-    // newWebSocketConnection, which must be connected before listening.
+    // newWebSocketConnection, which DevServer connects before listening and
+    // which hands this path's sockets to the hub.
     server.route(QStringLiteral("/api/v1/realtime"),
                  [](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
                      socketPath(request, std::move(responder));
                  });
-    QObject::connect(&server, &QAbstractHttpServer::newWebSocketConnection, &m_hub, [&server, this] {
-        while (server.hasPendingWebSocketConnections())
-            m_hub.accept(server.nextPendingWebSocketConnection());
-    });
 }
 
 QHttpServerResponse RealtimeRoutes::ticket(const QHttpServerRequest &request) {

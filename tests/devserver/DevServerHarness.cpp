@@ -5,6 +5,7 @@
 #include "DevServer.h"
 #include "OrderBook.h"
 #include "RealtimeHub.h"
+#include "VoiceService.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -83,6 +84,7 @@ void DevServerHarness::setClock(const Clock &clock) {
     m_data->auth().setClock(clock);
     m_data->orders().setClock(clock);
     m_server->realtime().setClock(clock);
+    m_server->voice().setClock(clock);
     m_data->support().setClock(clock);
 }
 
