@@ -131,8 +131,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::newRow("a forged signature") << "userSig"
                                             << "VOICE_SIGNATURE_INVALID";
+        // The signature names its room: a socket entering another is told so.
         QTest::newRow("another room") << "strRoomId"
-                                      << "VOICE_SIGNATURE_INVALID";
+                                      << "VOICE_ROOM_MISMATCH";
     }
 
     void theRoomRefusesBadCredentials() {
