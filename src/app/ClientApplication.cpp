@@ -21,6 +21,7 @@
 #include "ui/shell/SignedInLayout.h"
 #include "ui/voice/OverlayBridge.h"
 #include "ui/voice/OverlayPanel.h"
+#include "ui/voice/kit/SimulatedRoomKit.h"
 #include "ui/widgets/Theme.h"
 
 #include <QApplication>
@@ -47,6 +48,11 @@ MainUi *loadMainUi(host::HostWindow &window, HostChannel *channel, const host::H
     try {
         MainUi::Setup setup;
         setup.websiteHost = config.websiteOrigin.host();
+        // This platform's kit: the simulated voice room on the voice host.
+        setup.makeAudioKit = [voiceOrigin = setup.config.voiceOrigin](ui::HttpClient &http) {
+            return std::unique_ptr<ui::AudioRoomKit>(
+                std::make_unique<ui::SimulatedRoomKit>(http, voiceOrigin));
+        };
         // The per-run session store lives as long as the process.
         // Built inside the window: its widgets are styled once, as children
         // of the window they stay in.

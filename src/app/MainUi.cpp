@@ -56,6 +56,7 @@
 #include "ui/voice/VoiceMessageLine.h"
 #include "ui/voice/VoiceTakeover.h"
 #include "ui/voice/VoiceTransport.h"
+#include "ui/voice/kit/AudioRoomKit.h"
 #include "ui/widgets/Theme.h"
 
 #include <QApplication>
@@ -127,7 +128,8 @@ MainUi::MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup set
                                                     ui::CatalogNormaliser(setup.config.websiteOrigin, clock)))
     , m_brandPage(std::make_unique<ui::BrandPage>(bridge, setup.config.websiteOrigin))
     , m_supportClient(std::make_unique<ui::SupportClient>(*m_api))
-    , m_voice(setup.audioKit ? std::make_unique<ui::VoiceTransport>(*setup.audioKit) : nullptr)
+    , m_audioKit(setup.makeAudioKit ? setup.makeAudioKit(m_api->http()) : nullptr)
+    , m_voice(m_audioKit ? std::make_unique<ui::VoiceTransport>(*m_audioKit) : nullptr)
     , m_voiceLine(std::make_unique<ui::VoiceMessageLine>())
     // Its takeover handler needs the takeover, made from the claim below.
     , m_voiceClaim(std::make_unique<ui::VoiceEndpointClaim>(*m_api, nullptr))

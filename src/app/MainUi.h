@@ -45,6 +45,7 @@ class SessionManager;
 class SessionStore;
 class ActivityNotifier;
 class AudioRoomKit;
+class HttpClient;
 class VoiceEndpointClaim;
 class VoiceMessageLine;
 class VoiceTakeover;
@@ -76,9 +77,9 @@ public:
         Updater *updater = nullptr;
         // Where saved attachments go; empty: the user's download folder.
         QString downloadsPath;
-        // The real-time audio kit of the voice rooms; none: this build has
-        // no voice (the rooms stay unavailable). Outlives the UI layer.
-        ui::AudioRoomKit *audioKit = nullptr;
+        // Makes the real-time audio kit of the voice rooms over the UI
+        // layer's HTTP client; none: no voice (the rooms stay unavailable).
+        std::function<std::unique_ptr<ui::AudioRoomKit>(ui::HttpClient &http)> makeAudioKit;
         // Whether the system's network reports reach the pre-sales chat;
         // tests report the state themselves.
         bool followSystemNetwork = true;
@@ -192,6 +193,7 @@ private:
     std::unique_ptr<ui::BrandPage> m_brandPage;
     std::unique_ptr<ui::SupportClient> m_supportClient;
     // Kept across sign-outs, for the whole run.
+    std::unique_ptr<ui::AudioRoomKit> m_audioKit;
     std::unique_ptr<ui::VoiceTransport> m_voice;
     std::unique_ptr<ui::VoiceMessageLine> m_voiceLine;
     std::unique_ptr<ui::VoiceEndpointClaim> m_voiceClaim;

@@ -10,6 +10,7 @@
 #include "ui/shell/LiveUpdates.h"
 #include "ui/signin/SignInController.h"
 #include "ui/signin/SignInScreen.h"
+#include "ui/voice/kit/AudioRoomKit.h"
 
 #include <QApplication>
 #include <QFile>
@@ -55,6 +56,13 @@ void MainUiFixture::startUi(bool restoresSession) {
     setup.config.coreApiBase = m_services.baseUrl().toString();
     // The stand-in services play the website too.
     setup.config.websiteOrigin = m_services.baseUrl();
+    // And the voice host with its rooms.
+    setup.config.voiceOrigin = m_services.baseUrl();
+    if (makeAudioKit) {
+        setup.makeAudioKit = [make = makeAudioKit, origin = m_services.baseUrl()](ui::HttpClient &http) {
+            return make(http, origin);
+        };
+    }
     setup.websiteHost = QStringLiteral("quolm.test");
     setup.preferencesPath = preferencesPath();
     setup.draftsPath = draftsPath();

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -26,6 +27,8 @@ class MainUi;
 
 namespace quolm::ui {
 class AppShell;
+class AudioRoomKit;
+class HttpClient;
 class HostBridge;
 class SignedInLayout;
 } // namespace quolm::ui
@@ -45,6 +48,11 @@ public:
     ~MainUiFixture();
     MainUiFixture(const MainUiFixture &) = delete;
     MainUiFixture &operator=(const MainUiFixture &) = delete;
+
+    // Makes the audio kit of the next UI started (none: no voice); it gets
+    // the UI layer's HTTP client and the stand-in as the voice host.
+    std::function<std::unique_ptr<ui::AudioRoomKit>(ui::HttpClient &http, const QUrl &voiceOrigin)>
+        makeAudioKit;
 
     // From then on the UI layer starts inside that window of a Host, talking
     // to it through channel, as the client runs; setPage puts it in the
