@@ -122,6 +122,7 @@ private Q_SLOTS:
     void claimRefused();
     void takeover_data();
     void takeover();
+    void faultsReachTheVoiceRoutes();
     void resetForgetsRoomsAndClaims();
     void demoFixtureHasVoice();
     void fixtureRefused_data();
@@ -873,6 +874,39 @@ void TstDevVoice::takeover() {
     QCOMPARE(back["generation"].toInt(), 3);
     QCOMPARE(back["active"].toBool(), true);
     QCOMPARE(call("POST", heartbeatPath, m_ann, order).json()["active"].toBool(), true);
+}
+
+void TstDevVoice::faultsReachTheVoiceRoutes() {
+    const QJsonObject order = claimBody("order", 6);
+    QCOMPARE(call("POST", QStringLiteral("/api/v1/voice/endpoint/claim"), m_ann, order).status, 200);
+    QCOMPARE(
+        dev(QStringLiteral("/dev/faults"),
+            {{"method", "POST"}, {"path", "/api/v1/voice/endpoint/heartbeat"}, {"status", 503}, {"times", 1}})
+            .status,
+        200);
+    const HttpAnswer failed = call("POST", QStringLiteral("/api/v1/voice/endpoint/heartbeat"), m_ann, order);
+    QCOMPARE(failed.status, 503);
+    QCOMPARE(failed.json()["error"].toString(), QStringLiteral("DEV_FAULT"));
+    // The failed heartbeat never reached the claim: the next one is answered as usual.
+    QCOMPARE(call("POST", QStringLiteral("/api/v1/voice/endpoint/heartbeat"), m_ann, order)
+                 .json()["active"]
+                 .toBool(),
+             true);
+    QCOMPARE(state()["claims"].toArray().size(), 2);
+
+    // A slow token endpoint still answers with good credentials.
+    QCOMPARE(dev(QStringLiteral("/dev/faults"), {{"method", "POST"},
+                                                 {"path", "/api/v1/orders/6/voice/token"},
+                                                 {"delayMs", 50},
+                                                 {"passThrough", true}})
+                 .status,
+             200);
+    const HttpAnswer slow = call("POST", QStringLiteral("/api/v1/orders/6/voice/token"), m_ann);
+    QCOMPARE(slow.status, 200);
+    QCOMPARE(enter(slow.json()["voice"].toObject())->messages.first()["type"].toString(),
+             QStringLiteral("entered"));
+    // Both faults were used up by the requests above.
+    QVERIFY(m_harness.send("GET", QStringLiteral("/dev/faults")).json()["faults"].toArray().isEmpty());
 }
 
 void TstDevVoice::resetForgetsRoomsAndClaims() {
