@@ -95,7 +95,8 @@ std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
          "Reload the demo state from the fixture file (orders, completions, decisions, the message "
          "histories and what the customer has read of them, the pre-sales conversations with their files "
          "and the support progress); forgets the read markings received, puts the "
-         "translator back to \"ok\" without delay or calls, closes every realtime socket, forgets every "
+         "translator back to \"ok\" without delay or calls, closes every realtime and voice room socket, "
+         "forgets the voice rooms, their networks and the endpoint claims, forgets every "
          "ticket and every planned fault.",
          &DevControlRoutes::reset},
         {Method::Post, "/dev/voice",

@@ -122,8 +122,11 @@ private Q_SLOTS:
     void claimRefused();
     void takeover_data();
     void takeover();
+    void faultsReachTheVoiceRoutes();
     void resetForgetsRoomsAndClaims();
     void demoFixtureHasVoice();
+    void fixtureRefused_data();
+    void fixtureRefused();
 
 private:
     HttpAnswer call(const QByteArray &verb, const QString &path, const QString &token,
@@ -873,6 +876,39 @@ void TstDevVoice::takeover() {
     QCOMPARE(call("POST", heartbeatPath, m_ann, order).json()["active"].toBool(), true);
 }
 
+void TstDevVoice::faultsReachTheVoiceRoutes() {
+    const QJsonObject order = claimBody("order", 6);
+    QCOMPARE(call("POST", QStringLiteral("/api/v1/voice/endpoint/claim"), m_ann, order).status, 200);
+    QCOMPARE(
+        dev(QStringLiteral("/dev/faults"),
+            {{"method", "POST"}, {"path", "/api/v1/voice/endpoint/heartbeat"}, {"status", 503}, {"times", 1}})
+            .status,
+        200);
+    const HttpAnswer failed = call("POST", QStringLiteral("/api/v1/voice/endpoint/heartbeat"), m_ann, order);
+    QCOMPARE(failed.status, 503);
+    QCOMPARE(failed.json()["error"].toString(), QStringLiteral("DEV_FAULT"));
+    // The failed heartbeat never reached the claim: the next one is answered as usual.
+    QCOMPARE(call("POST", QStringLiteral("/api/v1/voice/endpoint/heartbeat"), m_ann, order)
+                 .json()["active"]
+                 .toBool(),
+             true);
+    QCOMPARE(state()["claims"].toArray().size(), 2);
+
+    // A slow token endpoint still answers with good credentials.
+    QCOMPARE(dev(QStringLiteral("/dev/faults"), {{"method", "POST"},
+                                                 {"path", "/api/v1/orders/6/voice/token"},
+                                                 {"delayMs", 50},
+                                                 {"passThrough", true}})
+                 .status,
+             200);
+    const HttpAnswer slow = call("POST", QStringLiteral("/api/v1/orders/6/voice/token"), m_ann);
+    QCOMPARE(slow.status, 200);
+    QCOMPARE(enter(slow.json()["voice"].toObject())->messages.first()["type"].toString(),
+             QStringLiteral("entered"));
+    // Both faults were used up by the requests above.
+    QVERIFY(m_harness.send("GET", QStringLiteral("/dev/faults")).json()["faults"].toArray().isEmpty());
+}
+
 void TstDevVoice::resetForgetsRoomsAndClaims() {
     LiveSocket *live = enter(voiceOf(QStringLiteral("/api/v1/orders/6/voice/token"), m_ann));
     QCOMPARE(
@@ -926,6 +962,78 @@ void TstDevVoice::demoFixtureHasVoice() {
     for (const AuthAccount &account : demo.auth().accounts())
         userIds.insert(account.userId);
     QCOMPARE(userIds.size(), qsizetype(demo.auth().accounts().size()));
+}
+
+void TstDevVoice::fixtureRefused_data() {
+    QTest::addColumn<QString>("where"); // "rooms" or "accounts"
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("named"); // in the error text
+    QTest::newRow("rooms not a list") << "rooms" << QByteArray(R"({"id":"a"})") << "voice.rooms";
+    QTest::newRow("room without a name")
+        << "rooms"
+        << QByteArray(
+               R"([{"id":"a","roomType":"t","status":"active","canJoin":true,"transportReady":true,"maxMembers":2}])")
+        << "voice.rooms[0].name";
+    QTest::newRow("maxMembers 0")
+        << "rooms"
+        << QByteArray(
+               R"([{"id":"a","name":"A","roomType":"t","status":"active","canJoin":true,"transportReady":true,"maxMembers":0}])")
+        << "maxMembers";
+    QTest::newRow("canJoin not a flag")
+        << "rooms"
+        << QByteArray(
+               R"([{"id":"a","name":"A","roomType":"t","status":"active","canJoin":1,"transportReady":true,"maxMembers":2}])")
+        << "canJoin";
+    QTest::newRow("unknown language")
+        << "rooms"
+        << QByteArray(
+               R"([{"id":"a","name":"A","roomType":"t","status":"active","canJoin":true,"transportReady":true,"maxMembers":2,"defaultLanguage":"EN"}])")
+        << "defaultLanguage";
+    QTest::newRow("member without a user id")
+        << "rooms"
+        << QByteArray(
+               R"([{"id":"a","name":"A","roomType":"t","status":"active","canJoin":true,"transportReady":true,"maxMembers":2,"members":[{"displayName":"X"}]}])")
+        << "members";
+    QTest::newRow("two rooms, one key")
+        << "rooms"
+        << QByteArray(
+               R"([{"id":"a","name":"A","roomType":"t","status":"active","canJoin":true,"transportReady":true,"maxMembers":2,"roomKey":"k"},{"id":"b","name":"B","roomType":"t","status":"active","canJoin":true,"transportReady":true,"maxMembers":2,"roomKey":"k"}])")
+        << "voice.rooms[1]";
+    QTest::newRow("userId 0") << "accounts" << QByteArray("[0, 2]") << "auth.accounts[0].userId";
+    QTest::newRow("userId as text") << "accounts" << QByteArray(R"(["7", 2])") << "auth.accounts[0].userId";
+    QTest::newRow("userId twice") << "accounts" << QByteArray("[4, 4]") << "auth.accounts[1].userId";
+}
+
+void TstDevVoice::fixtureRefused() {
+    QFETCH(QString, where);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, named);
+    QJsonObject root = QJsonDocument::fromJson(fixture()).object();
+    const QJsonValue parsed = QJsonDocument::fromJson("[" + value + "]").array().at(0);
+    if (where == "rooms") {
+        QJsonObject voice = root["voice"].toObject();
+        voice["rooms"] = parsed;
+        root["voice"] = voice;
+    } else {
+        QJsonObject auth = root["auth"].toObject();
+        QJsonArray accounts = auth["accounts"].toArray();
+        for (qsizetype i = 0; i < accounts.size(); ++i) {
+            QJsonObject entry = accounts.at(i).toObject();
+            entry["userId"] = parsed.toArray().at(i);
+            accounts[i] = entry;
+        }
+        auth["accounts"] = accounts;
+        root["auth"] = auth;
+    }
+    const QString path = m_harness.filePath(QStringLiteral("broken.json"));
+    QVERIFY(DevServerHarness::writeFile(path, compact(root)));
+    DemoData &data = m_harness.data();
+    QString error;
+    QVERIFY(!data.load(path, &error));
+    QVERIFY2(error.contains(named), qPrintable(error));
+    // The running world is the one it was.
+    QCOMPARE(data.voiceRooms().rooms().size(), size_t(4));
+    QCOMPARE(data.auth().accounts().at(0).userId, 7001);
 }
 
 QTEST_GUILESS_MAIN(TstDevVoice)
