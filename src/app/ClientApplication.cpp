@@ -22,6 +22,9 @@
 #include "ui/voice/OverlayBridge.h"
 #include "ui/voice/OverlayPanel.h"
 #include "ui/voice/kit/SimulatedRoomKit.h"
+#ifdef QUOLM_WITH_TRTC_SDK
+#include "ui/voice/kit/TrtcRoomKit.h"
+#endif
 #include "ui/widgets/Theme.h"
 
 #include <QApplication>
@@ -48,11 +51,18 @@ MainUi *loadMainUi(host::HostWindow &window, HostChannel *channel, const host::H
     try {
         MainUi::Setup setup;
         setup.websiteHost = config.websiteOrigin.host();
+#ifdef QUOLM_WITH_TRTC_SDK
+        // Windows: the vendor's real-time audio kit.
+        setup.makeAudioKit = [](ui::HttpClient &) {
+            return std::unique_ptr<ui::AudioRoomKit>(std::make_unique<ui::TrtcRoomKit>());
+        };
+#else
         // This platform's kit: the simulated voice room on the voice host.
         setup.makeAudioKit = [voiceOrigin = setup.config.voiceOrigin](ui::HttpClient &http) {
             return std::unique_ptr<ui::AudioRoomKit>(
                 std::make_unique<ui::SimulatedRoomKit>(http, voiceOrigin));
         };
+#endif
         // The per-run session store lives as long as the process.
         // Built inside the window: its widgets are styled once, as children
         // of the window they stay in.
