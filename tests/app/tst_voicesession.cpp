@@ -122,21 +122,7 @@ private:
     }
 
     bool isMember(const VoiceCredentials &credentials) {
-        const QJsonArray rooms =
-            m_app.services()
-                .send("GET", QStringLiteral("/dev/voice/state?room=") + credentials.strRoomId)
-                .json()
-                .value("rooms")
-                .toArray();
-        for (const QJsonValue &room : rooms) {
-            for (const QJsonValue &member : room.toObject().value("members").toArray()) {
-                const QJsonObject entry = member.toObject();
-                if (entry.value("kind").toString() == QLatin1String("client") &&
-                    entry.value("userId").toVariant().toString() == credentials.userId)
-                    return true;
-            }
-        }
-        return false;
+        return m_app.services().voiceRoomHasClient(credentials.strRoomId, credentials.userId);
     }
 
     test::MainUiFixture m_app;

@@ -210,6 +210,22 @@ QString DevServerHarness::signIn(const QString &username, const QString &passwor
         .toString();
 }
 
+bool DevServerHarness::voiceRoomHasClient(const QString &roomKey, const QString &userId) {
+    const QJsonArray rooms = send("GET", QStringLiteral("/dev/voice/state?room=") + roomKey)
+                                 .json()
+                                 .value(QLatin1String("rooms"))
+                                 .toArray();
+    for (const QJsonValue &room : rooms) {
+        for (const QJsonValue &member : room.toObject().value(QLatin1String("members")).toArray()) {
+            const QJsonObject entry = member.toObject();
+            if (entry.value(QLatin1String("kind")).toString() == QLatin1String("client") &&
+                entry.value(QLatin1String("userId")).toVariant().toString() == userId)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool DevServerHarness::startSignedIn(const QByteArray &fixture, const Clock &clock, QString *ann,
                                      QString *bob, QString *error) {
     if (!start(fixture, error))

@@ -101,6 +101,9 @@ public:
     // The access token of a password sign-in as the desktop client makes it;
     // empty when it is refused.
     QString signIn(const QString &username, const QString &password);
+    // Whether that kit user is in the simulated voice room by a socket of
+    // its own (a client, not a participant the stand-in plays).
+    bool voiceRoomHasClient(const QString &roomKey, const QString &userId);
     // A live channel ticket for the token's account; empty when refused.
     QString realtimeTicket(const QString &token);
     // Starts with fixture on clock and signs in the two customers the tests'

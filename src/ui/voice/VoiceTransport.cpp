@@ -86,12 +86,7 @@ QCoro::Task<> VoiceTransport::join(VoiceCredentials credentials, VoiceJoinOption
     m_snapshot.remoteAudioUserIds.clear();
     m_snapshot.connectionState = QStringLiteral("connecting");
     m_snapshot.reconnecting = false;
-    m_snapshot.uplinkNetworkQuality.reset();
-    m_snapshot.downlinkNetworkQuality.reset();
-    m_snapshot.uplinkRttMs.reset();
-    m_snapshot.downlinkRttMs.reset();
-    m_snapshot.uplinkLoss.reset();
-    m_snapshot.downlinkLoss.reset();
+    clearNetwork();
     m_snapshot.kickedReason.reset();
     m_snapshot.lastError.reset();
     publish();
@@ -464,18 +459,22 @@ void VoiceTransport::applyVolume(const QString &userId) {
                [](const QString &code) { qCInfo(lcVoiceTransport) << "playback volume not set:" << code; });
 }
 
-void VoiceTransport::clearRoomRecord() {
-    m_snapshot.connectionState = QStringLiteral("disconnected");
-    m_snapshot.reconnecting = false;
-    m_snapshot.roomKey.reset();
-    m_snapshot.remoteUserIds.clear();
-    m_snapshot.remoteAudioUserIds.clear();
+void VoiceTransport::clearNetwork() {
     m_snapshot.uplinkNetworkQuality.reset();
     m_snapshot.downlinkNetworkQuality.reset();
     m_snapshot.uplinkRttMs.reset();
     m_snapshot.downlinkRttMs.reset();
     m_snapshot.uplinkLoss.reset();
     m_snapshot.downlinkLoss.reset();
+}
+
+void VoiceTransport::clearRoomRecord() {
+    m_snapshot.connectionState = QStringLiteral("disconnected");
+    m_snapshot.reconnecting = false;
+    m_snapshot.roomKey.reset();
+    m_snapshot.remoteUserIds.clear();
+    m_snapshot.remoteAudioUserIds.clear();
+    clearNetwork();
 }
 
 void VoiceTransport::publish() {

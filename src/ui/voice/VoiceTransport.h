@@ -91,6 +91,8 @@ private:
     void onKickedOut(const QString &reason);
     void applyVolume(const QString &userId);
     void clearRoomRecord();
+    // The six network fields back to none.
+    void clearNetwork();
     void publish();
 
     AudioRoomKit &m_kit;

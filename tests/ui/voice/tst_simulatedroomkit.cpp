@@ -175,18 +175,7 @@ private:
     }
 
     bool isMember(const QString &room, const QString &userId) {
-        const QJsonArray rooms = m_services.send("GET", QStringLiteral("/dev/voice/state?room=") + room)
-                                     .json()
-                                     .value("rooms")
-                                     .toArray();
-        for (const QJsonValue &entry : rooms) {
-            for (const QJsonValue &member : entry.toObject().value("members").toArray()) {
-                if (member.toObject().value("userId").toVariant().toString() == userId &&
-                    member.toObject().value("kind").toString() == QLatin1String("client"))
-                    return true;
-            }
-        }
-        return false;
+        return m_services.voiceRoomHasClient(room, userId);
     }
 
     test::DevServerHarness m_services;
