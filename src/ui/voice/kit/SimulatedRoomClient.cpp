@@ -24,10 +24,13 @@ QString userOf(const QJsonObject &message) {
 
 } // namespace
 
-SimulatedRoomClient::SimulatedRoomClient(HttpClient &http, QUrl voiceOrigin, QObject *parent)
+SimulatedRoomClient::SimulatedRoomClient(HttpClient &http, QUrl voiceOrigin,
+                                         std::shared_ptr<AudioDeviceChoice> devices, QObject *parent)
     : AudioRoomClient(parent)
     , m_http(http)
-    , m_url(roomUrl(voiceOrigin)) {
+    , m_url(roomUrl(voiceOrigin))
+    , m_speech(std::move(devices)) {
+    connect(&m_microphone, &MicrophoneLevelMeter::level, this, &SimulatedRoomClient::localAudioLevel);
     m_reenter.setSingleShot(true);
     m_reenter.setInterval(reenterDelayMs);
     connect(&m_reenter, &QTimer::timeout, this, &SimulatedRoomClient::open);
@@ -118,11 +121,17 @@ void SimulatedRoomClient::onMessage(const QString &text) {
     } else if (type == QLatin1String("remote-user-enter")) {
         Q_EMIT remoteUserEnter(userOf(message));
     } else if (type == QLatin1String("remote-user-exit")) {
+        m_speech.setSpeaking(userOf(message), false, 0);
         Q_EMIT remoteUserExit(userOf(message));
     } else if (type == QLatin1String("remote-audio-available")) {
         Q_EMIT remoteAudioAvailable(userOf(message));
     } else if (type == QLatin1String("remote-audio-unavailable")) {
+        m_speech.setSpeaking(userOf(message), false, 0);
         Q_EMIT remoteAudioUnavailable(userOf(message));
+    } else if (type == QLatin1String("speaking")) {
+        if (!m_leaving)
+            m_speech.setSpeaking(userOf(message), message.value(QLatin1String("speaking")).toBool(),
+                                 message.value(QLatin1String("volume")).toInt(100));
     } else if (type == QLatin1String("connection-state")) {
         Q_EMIT connectionStateChanged(message.value(QLatin1String("state")).toString(),
                                       message.value(QLatin1String("isReconnecting")).toBool());
@@ -134,6 +143,7 @@ void SimulatedRoomClient::onMessage(const QString &text) {
     } else if (type == QLatin1String("kicked")) {
         // The room closes the socket next: this client does not come back.
         m_leaving = true;
+        stopDevices();
         Q_EMIT kickedOut(message.value(QLatin1String("reason")).toString());
     }
 }
@@ -146,6 +156,8 @@ void SimulatedRoomClient::onDisconnected() {
         m_firstEntry.reject(std::make_exception_ptr(Failure(QStringLiteral("VOICE_ROOM_UNREACHABLE"))));
         return;
     }
+    // The room tells again who speaks once this client is back in.
+    m_speech.silenceAll();
     Q_EMIT connectionStateChanged(QStringLiteral("CONNECTING"), true);
     m_reenter.start();
 }
@@ -155,31 +167,43 @@ QCoro::Task<> SimulatedRoomClient::startLocalAudio(LocalAudioStart start) {
     m_mute = start.mute;
     m_microphoneId = start.microphoneId;
     sendAudio();
+    m_microphone.setMuted(m_mute);
+    if (m_publish)
+        m_microphone.start(m_microphoneId.value_or(QString()));
+    else
+        m_microphone.stop();
     co_return;
 }
 
 QCoro::Task<> SimulatedRoomClient::updateLocalAudio(LocalAudioUpdate update) {
     if (update.mute)
         m_mute = *update.mute;
+    const bool switching = update.microphoneId && update.microphoneId != m_microphoneId;
     if (update.microphoneId)
         m_microphoneId = update.microphoneId;
     sendAudio();
+    m_microphone.setMuted(m_mute);
+    if (switching && m_publish)
+        m_microphone.start(m_microphoneId.value_or(QString()));
     co_return;
 }
 
 void SimulatedRoomClient::setRemoteAudioVolume(const QString &userId, int volume) {
     m_volumes.insert(userId, volume);
+    m_speech.setPlaybackVolume(userId, volume);
 }
 
 QCoro::Task<> SimulatedRoomClient::stopLocalAudio() {
     m_publish = false;
     sendAudio();
+    m_microphone.stop();
     co_return;
 }
 
 QCoro::Task<> SimulatedRoomClient::exitRoom() {
     m_leaving = true;
     m_reenter.stop();
+    stopDevices();
     send({{typeKey, QStringLiteral("exit")}});
     if (m_socket)
         m_socket->close();
@@ -189,7 +213,13 @@ QCoro::Task<> SimulatedRoomClient::exitRoom() {
 void SimulatedRoomClient::destroy() {
     m_leaving = true;
     m_reenter.stop();
+    stopDevices();
     m_socket.reset();
+}
+
+void SimulatedRoomClient::stopDevices() {
+    m_microphone.stop();
+    m_speech.silenceAll();
 }
 
 } // namespace quolm::ui
