@@ -89,7 +89,7 @@ DevControlRoutes::DevControlRoutes(DemoData &data, RealtimeHub &realtime, Update
 
 std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
     using Method = QHttpServerRequest::Method;
-    static const std::array<Control, 38> table{{
+    static const std::array<Control, 39> table{{
         {Method::Get, "/dev/", "This list.", &DevControlRoutes::index},
         {Method::Post, "/dev/reset",
          "Reload the demo state from the fixture file (orders, completions, decisions, the message "
@@ -132,6 +132,11 @@ std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
          "user "
          "gets {\"type\": \"kicked\", \"reason\"} and is closed; 404 VOICE_USER_NOT_FOUND.",
          &DevControlRoutes::voiceKick},
+        {Method::Post, "/dev/voice/drop",
+         "Body: {\"userId\": kit user id}. Every room socket of that user is cut off with no message, as a "
+         "lost network does (the others hear remote-user-exit); {\"ok\": true, \"dropped\": n}; 404 "
+         "VOICE_USER_NOT_FOUND.",
+         &DevControlRoutes::voiceDrop},
         {Method::Post, "/dev/voice/takeover",
          "Body: {\"account\"?: account id (default the first active customer), \"endpointType\"?: text "
          "(default \"browser\"), \"answer\"?: \"inactive\"|401|403|404|409}. Another endpoint claims the "

@@ -108,6 +108,7 @@ private:
         return m_voiceRooms.network(request);
     }
     QHttpServerResponse voiceKick(const QHttpServerRequest &request) { return m_voiceRooms.kick(request); }
+    QHttpServerResponse voiceDrop(const QHttpServerRequest &request) { return m_voiceRooms.drop(request); }
     QHttpServerResponse voiceTakeover(const QHttpServerRequest &request) {
         return m_voiceRooms.takeover(request);
     }

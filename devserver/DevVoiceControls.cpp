@@ -206,6 +206,23 @@ QHttpServerResponse DevVoiceControls::kick(const QHttpServerRequest &request) {
     return RouteGroup::json({{QStringLiteral("ok"), true}, {QStringLiteral("kicked"), kicked}});
 }
 
+QHttpServerResponse DevVoiceControls::drop(const QHttpServerRequest &request) {
+    const std::optional<QJsonObject> body = RouteGroup::jsonObjectBody(request);
+    if (!body)
+        return RouteGroup::bodyNotObject();
+    QString unknown;
+    if (!onlyKeys(*body, {"userId"}, &unknown))
+        return unknownField(unknown);
+    const QString userId = userIdText(body->value(QLatin1String("userId")));
+    if (userId.isEmpty())
+        return RouteGroup::invalidRequest(QStringLiteral("the body must be {\"userId\": kit user id}"));
+    const int dropped = m_voice.rooms().drop(userId);
+    if (dropped == 0)
+        return RouteGroup::error(QStringLiteral("VOICE_USER_NOT_FOUND"), RouteGroup::StatusCode::NotFound,
+                                 QStringLiteral("no room socket of that user has entered"));
+    return RouteGroup::json({{QStringLiteral("ok"), true}, {QStringLiteral("dropped"), dropped}});
+}
+
 QHttpServerResponse DevVoiceControls::takeover(const QHttpServerRequest &request) {
     const std::optional<QJsonObject> body = RouteGroup::jsonObjectBody(request);
     if (!body)

@@ -28,6 +28,8 @@ public:
     QHttpServerResponse network(const QHttpServerRequest &request);
     // POST /dev/voice/kick
     QHttpServerResponse kick(const QHttpServerRequest &request);
+    // POST /dev/voice/drop
+    QHttpServerResponse drop(const QHttpServerRequest &request);
     // POST /dev/voice/takeover
     QHttpServerResponse takeover(const QHttpServerRequest &request);
 

@@ -213,14 +213,28 @@ void VoiceRoomHub::leave(QWebSocket *socket) {
     updateTimer();
 }
 
-int VoiceRoomHub::kick(const QString &userId, const QString &reason) {
-    QList<QWebSocket *> kicked;
+QList<QWebSocket *> VoiceRoomHub::socketsOf(const QString &userId) const {
+    QList<QWebSocket *> sockets;
     for (const Room &room : std::as_const(m_rooms)) {
         for (const Client &client : room.clients) {
             if (client.userId == userId)
-                kicked.append(client.socket);
+                sockets.append(client.socket);
         }
     }
+    return sockets;
+}
+
+int VoiceRoomHub::drop(const QString &userId) {
+    const QList<QWebSocket *> dropped = socketsOf(userId);
+    for (QWebSocket *socket : dropped) {
+        leave(socket);
+        socket->abort();
+    }
+    return int(dropped.size());
+}
+
+int VoiceRoomHub::kick(const QString &userId, const QString &reason) {
+    const QList<QWebSocket *> kicked = socketsOf(userId);
     for (QWebSocket *socket : std::as_const(kicked)) {
         send(socket, {{typeKey, QStringLiteral("kicked")}, {QStringLiteral("reason"), reason}});
         leave(socket);

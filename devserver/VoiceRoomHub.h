@@ -73,6 +73,9 @@ public:
     std::optional<Network> network(const QString &roomKey);
     // Removes every client of that kit user with a "kicked" message; answers how many.
     int kick(const QString &userId, const QString &reason);
+    // Drops every socket of that kit user with no word, as a lost network
+    // does; answers how many.
+    int drop(const QString &userId);
 
     // The rooms made so far (or the one of roomKey), with their members.
     QJsonArray state(const QString &roomKey = {}) const;
@@ -85,6 +88,7 @@ public:
     void reset();
 
 private:
+    QList<QWebSocket *> socketsOf(const QString &userId) const;
     struct Participant {
         QString userId;
         QString displayName;

@@ -103,6 +103,21 @@ private Q_SLOTS:
         QCOMPARE(m_voice->current().state, QStringLiteral("connected"));
     }
 
+    // A socket that drops after the entry: reconnecting, the call goes on,
+    // and the client enters again by itself.
+    void aDroppedSocketEntersAgain() {
+        const VoiceCredentials credentials = credentialsFor(order);
+        test::awaitTask(m_voice->join(credentials, {}));
+        QVERIFY(dev("/dev/voice/drop", {{"userId", credentials.userId}}));
+        QTRY_COMPARE(m_voice->current().connectionState, QStringLiteral("connecting"));
+        QVERIFY(m_voice->current().reconnecting);
+        QCOMPARE(m_voice->current().state, QStringLiteral("connected"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_voice->current().connectionState, QStringLiteral("connected"), 5000);
+        QVERIFY(!m_voice->current().reconnecting);
+        QTRY_VERIFY(isMember(credentials.strRoomId, credentials.userId));
+        QCOMPARE(m_voice->current().state, QStringLiteral("connected"));
+    }
+
     void theRoomRemovesThisClient_data() {
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("shown");
