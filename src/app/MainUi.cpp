@@ -143,6 +143,7 @@ MainUi::MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup set
           },
           *m_voiceLine, *m_language))
     , m_network(std::make_unique<ui::NetworkReachability>())
+    , m_followSystemNetwork(setup.followSystemNetwork)
     , m_websiteHost(setup.websiteHost)
     , m_downloadsPath(setup.downloadsPath.isEmpty() ? ui::AttachmentSaver::defaultFolder()
                                                     : setup.downloadsPath)
@@ -155,8 +156,6 @@ MainUi::MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup set
           *m_api, *m_account,
           [pages = &m_session->authPages()](QUrl url) { return pages->open(std::move(url)); })) {
     setObjectName(QStringLiteral("mainUi"));
-    if (setup.followSystemNetwork)
-        m_network->followSystem();
     m_api->setTokenProvider([session = m_session.get()]() -> QCoro::Task<std::optional<QString>> {
         auto token = session->getToken();
         co_return co_await std::move(token);
@@ -351,6 +350,10 @@ QWidget *MainUi::makeSupportView() {
     ui::WindowActivity &activity = m_shell->windowActivity();
     view->setWindowActive(activity.active());
     connect(&activity, &ui::WindowActivity::activeChanged, view, &ui::SupportView::setWindowActive);
+    // The system's network reports are asked for only now, signed in: the
+    // start of the client does not wait for the network backend.
+    if (m_followSystemNetwork)
+        m_network->followSystem();
     view->setOffline(!m_network->online());
     connect(m_network.get(), &ui::NetworkReachability::onlineChanged, view,
             [view](bool online) { view->setOffline(!online); });
@@ -485,22 +488,17 @@ void MainUi::wireNotifications(ui::HostBridge &bridge) {
     m_notifier = std::make_unique<ui::ActivityNotifier>(
         bridge, *m_api, *m_supportClient, m_shell->windowActivity(), *m_settings, *m_orders, *m_language);
     ui::LiveEventDispatcher &events = m_shell->liveEvents();
-    // One attempt per event; the notifier checks its conditions before it
-    // asks anything.
+    // One attempt per event; the notifier checks its conditions (and that
+    // the event names what it speaks of) before it asks anything.
     connect(&events, &ui::LiveEventDispatcher::messageCreated, m_notifier.get(),
             [this](const QJsonObject &event, const QString &channel) {
-                if (m_notifier->mayNotify())
-                    runDetached(m_notifier->notifyOrderMessage(event, channel));
+                runDetached(m_notifier->notifyOrderMessage(event, channel));
             });
     connect(&events, &ui::LiveEventDispatcher::supportMessageCreated, m_notifier.get(),
-            [this](const QJsonObject &event) {
-                if (m_notifier->mayNotify() && event.contains(QLatin1String("supportConversationId")))
-                    runDetached(m_notifier->notifySupportMessage(event));
-            });
+            [this](const QJsonObject &event) { runDetached(m_notifier->notifySupportMessage(event)); });
     connect(m_orders.get(), &ui::OrderStore::orderEventApplied, m_notifier.get(),
             [this](const std::optional<ui::ClientOrder> &previous, const ui::ClientOrder &current) {
-                if (m_notifier->mayNotify())
-                    runDetached(m_notifier->notifyOrderUpdate(previous, current));
+                runDetached(m_notifier->notifyOrderUpdate(previous, current));
             });
 
     if (!bridge.insideHost())

@@ -199,6 +199,7 @@ private:
     std::unique_ptr<ui::VoiceEndpointClaim> m_voiceClaim;
     std::unique_ptr<ui::VoiceTakeover> m_voiceTakeover;
     std::unique_ptr<ui::NetworkReachability> m_network;
+    bool m_followSystemNetwork = true;
     QPointer<ui::SupportView> m_supportView;
     QString m_websiteHost;
     QString m_downloadsPath;

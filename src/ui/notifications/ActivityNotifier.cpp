@@ -171,6 +171,10 @@ QCoro::Task<> ActivityNotifier::notifySupportMessage(QJsonObject event) {
 }
 
 QCoro::Task<> ActivityNotifier::notifyOrderUpdate(std::optional<ClientOrder> previous, ClientOrder current) {
+    // Most order events come while the window is looked at: nothing is
+    // worked out for them.
+    if (!mayNotify())
+        co_return;
     const quint64 generation = m_api.sessionGeneration();
     const std::optional<OrderUpdateBody> notice =
         OrderRules::orderUpdateNotice(previous, current, m_language.translator());

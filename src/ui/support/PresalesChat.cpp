@@ -248,8 +248,6 @@ void PresalesChat::renderConversation() {
 
 void PresalesChat::renderMessages() {
     m_model->setMessages(rowsOf(m_state->messages()));
-    m_history->setEmptyTextKey(m_state->initialLoading() ? QStringLiteral("presales.loading")
-                                                         : QStringLiteral("presales.empty"));
     if (m_state->active() && m_state->followBottom())
         m_history->scrollToBottom();
 }
