@@ -62,6 +62,8 @@ bool PulseAudioSandbox::start(QString *error) {
          QStringLiteral("--disallow-exit"), QStringLiteral("--log-target=stderr"), QStringLiteral("-L"),
          QStringLiteral("module-native-protocol-unix"), QStringLiteral("-L"),
          QStringLiteral("module-null-sink sink_name=%1").arg(QLatin1String(sinkName)), QStringLiteral("-L"),
+         QStringLiteral("module-null-sink sink_name=%1").arg(QLatin1String(otherSinkName)),
+         QStringLiteral("-L"),
          QStringLiteral("module-null-source source_name=%1").arg(QLatin1String(nullSourceName)),
          QStringLiteral("-L"),
          QStringLiteral("module-sine-source source_name=%1 frequency=440")
@@ -76,8 +78,15 @@ bool PulseAudioSandbox::start(QString *error) {
             *error = QStringLiteral("pulseaudio exited: ") + QString::fromLocal8Bit(m_daemon.readAll());
             return false;
         }
-        if (!pactl({QStringLiteral("info")}).isNull())
+        if (!pactl({QStringLiteral("info")}).isNull()) {
+            // The system's default speaker is the first sink, whichever
+            // module the daemon happened to finish first.
+            if (pactl({QStringLiteral("set-default-sink"), QLatin1String(sinkName)}).isNull()) {
+                *error = QStringLiteral("pactl set-default-sink failed");
+                return false;
+            }
             return true;
+        }
         QThread::msleep(50);
     }
     *error =
@@ -98,7 +107,9 @@ QString PulseAudioSandbox::pactl(const QStringList &arguments) const {
     if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0)
         return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
+    const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    // A command that printed nothing still succeeded.
+    return output.isNull() ? QStringLiteral("") : output;
 }
 
 int PulseAudioSandbox::playingStreamsOn(const QString &sink) const {

@@ -8,15 +8,15 @@
 namespace quolm::test {
 
 // A private PulseAudio daemon for one test process: its own runtime and
-// state folders in a temporary directory, a null sink ("quolm_sink"), a
-// null source ("quolm_null") and a 440 Hz sine source ("quolm_sine"), and
-// no other module, so nothing of the machine's own sound leaks in. It runs
-// as root too (the daemon warns and goes on). Use() points this process's
-// PulseAudio clients at it; Qt Multimedia reads that once, at its first
-// device query, so call it before anything lists or opens a device.
+// state folders in a temporary directory, two null sinks ("quolm_sink", the
+// default, and "quolm_other_sink"), a null source ("quolm_null") and a
+// 440 Hz sine source ("quolm_sine"), and no other module, so nothing of the machine's own sound leaks in. It
+// runs as root too (the daemon warns and goes on). Use() points this process's PulseAudio clients at it; Qt
+// Multimedia reads that once, at its first device query, so call it before anything lists or opens a device.
 class PulseAudioSandbox final {
 public:
     static constexpr const char *sinkName = "quolm_sink";
+    static constexpr const char *otherSinkName = "quolm_other_sink";
     static constexpr const char *nullSourceName = "quolm_null";
     static constexpr const char *sineSourceName = "quolm_sine";
 

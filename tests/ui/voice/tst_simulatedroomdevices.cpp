@@ -126,8 +126,12 @@ class TestSimulatedRoomDevices : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QString error;
-        if (!m_sandbox.start(&error))
+        if (!m_sandbox.start(&error)) {
+            // CI installs the daemon, so there a missing one is a fault.
+            if (qEnvironmentVariableIsSet("CI"))
+                QFAIL(qPrintable(QStringLiteral("no private PulseAudio daemon: ") + error));
             QSKIP(qPrintable(QStringLiteral("no private PulseAudio daemon here: ") + error));
+        }
         // Before anything touches Qt Multimedia: it connects once per process.
         m_sandbox.use();
     }
@@ -146,7 +150,9 @@ private Q_SLOTS:
         QTest::newRow("microphones") << "sources"
                                      << QStringList{test::PulseAudioSandbox::sineSourceName,
                                                     test::PulseAudioSandbox::nullSourceName};
-        QTest::newRow("speakers") << "sinks" << QStringList{test::PulseAudioSandbox::sinkName};
+        QTest::newRow("speakers") << "sinks"
+                                  << QStringList{test::PulseAudioSandbox::sinkName,
+                                                 test::PulseAudioSandbox::otherSinkName};
     }
 
     void theListsAreTheDaemons() {
@@ -172,6 +178,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("deviceId");
         QTest::addColumn<QString>("code");
         QTest::newRow("the null sink") << test::PulseAudioSandbox::sinkName << "";
+        QTest::newRow("the other sink") << test::PulseAudioSandbox::otherSinkName << "";
         QTest::newRow("the system's default") << ""
                                               << "";
         QTest::newRow("an unknown id") << "no_such_sink"
@@ -287,7 +294,9 @@ private Q_SLOTS:
         QFETCH(int, roomVolume);
         QFETCH(double, playbackVolume);
         QFETCH(bool, plays);
-        const QString sink = QString::fromLatin1(test::PulseAudioSandbox::sinkName);
+        // Not the system's default: the tone must go where it was sent.
+        const QString sink = QString::fromLatin1(test::PulseAudioSandbox::otherSinkName);
+        const QString systemDefault = QString::fromLatin1(test::PulseAudioSandbox::sinkName);
         VoiceJoinOptions options;
         options.speakerId = sink;
         const VoiceCredentials credentials = m_rig->credentials();
@@ -302,6 +311,7 @@ private Q_SLOTS:
                                                       {"speaking", true}}));
         if (plays) {
             QTRY_COMPARE(m_sandbox.playingStreamsOn(sink), 1);
+            QCOMPARE(m_sandbox.playingStreamsOn(systemDefault), 0);
         } else {
             QTest::qWait(500);
             QCOMPARE(m_sandbox.playingStreamsOn(sink), 0);
@@ -338,6 +348,27 @@ private Q_SLOTS:
         else
             test::awaitTask(m_rig->voice->leave());
         QTRY_COMPARE(m_sandbox.playingStreamsOn(sink), 0);
+    }
+
+    // A speaker chosen mid-word takes the tone over at once, and choosing the
+    // system's default again brings it back there.
+    void theToneMovesWithTheSpeaker() {
+        const QString systemDefault = QString::fromLatin1(test::PulseAudioSandbox::sinkName);
+        const QString other = QString::fromLatin1(test::PulseAudioSandbox::otherSinkName);
+        const VoiceCredentials credentials = m_rig->credentials();
+        test::awaitTask(m_rig->voice->join(credentials, {}));
+        QVERIFY(m_rig->dev("/dev/voice/participant",
+                           {{"room", credentials.strRoomId}, {"userId", "guest-1"}, {"speaking", true}}));
+        QTRY_COMPARE(m_sandbox.playingStreamsOn(systemDefault), 1);
+        QCOMPARE(m_sandbox.playingStreamsOn(other), 0);
+
+        test::awaitTask(m_rig->voice->setSpeaker(other));
+        QTRY_COMPARE(m_sandbox.playingStreamsOn(other), 1);
+        QTRY_COMPARE(m_sandbox.playingStreamsOn(systemDefault), 0);
+
+        test::awaitTask(m_rig->voice->setSpeaker(QString()));
+        QTRY_COMPARE(m_sandbox.playingStreamsOn(systemDefault), 1);
+        QTRY_COMPARE(m_sandbox.playingStreamsOn(other), 0);
     }
 
     // Someone already speaking when this client enters is heard at once.
