@@ -4,6 +4,7 @@
 #include "ui/i18n/LocaleFormat.h"
 #include "ui/orders/IssueComposer.h"
 #include "ui/orders/OrderRules.h"
+#include "ui/orders/OrderVoiceJoin.h"
 #include "ui/orders/OrdersViewState.h"
 #include "ui/orders/ServiceRequirements.h"
 #include "ui/orders/TeamMemberRow.h"
@@ -204,9 +205,9 @@ void OrderDetailView::setUnreadCounter(std::function<int(const QString &, const 
         renderActions(*m_order);
 }
 
-void OrderDetailView::setVoiceState(bool canJoin, const QString &joiningOrderId) {
-    m_voiceCanJoin = canJoin;
-    m_joiningOrderId = joiningOrderId;
+void OrderDetailView::setVoiceState(bool desktopReady, const std::optional<QString> &joiningKey) {
+    m_desktopVoiceReady = desktopReady;
+    m_voiceJoiningKey = joiningKey;
     if (m_order)
         renderActions(*m_order);
 }
@@ -307,9 +308,8 @@ void OrderDetailView::renderTeam(const ClientOrder &order) {
 }
 
 void OrderDetailView::renderActions(const ClientOrder &order) {
-    const bool joining = !m_joiningOrderId.isEmpty();
-    const bool thisJoining = m_joiningOrderId == order.id;
-    const bool canJoin = order.voiceAvailable && m_voiceCanJoin && !joining;
+    const bool thisJoining = OrderVoiceJoin::joining(order.id, m_voiceJoiningKey);
+    const bool canJoin = OrderVoiceJoin::canJoin(order, m_desktopVoiceReady, m_voiceJoiningKey);
     m_joinVoice->setText(say(thisJoining ? "voice.joining" : "orders.joinVoice"));
     m_joinVoice->setEnabled(canJoin);
     m_messageTeam->setText(say("orders.messageTeam"));

@@ -35,9 +35,9 @@ public:
 
     // Unread team or support messages of an order; none means none.
     void setUnreadCounter(std::function<int(const QString &orderId, const QString &channel)> counter);
-    // Whether desktop voice can join now (ready and no join running), and
-    // the order whose join is running.
-    void setVoiceState(bool canJoin, const QString &joiningOrderId);
+    // Whether desktop voice can be served, and the voice operation that runs
+    // ("order-<id>", "room-<id>" or "leave").
+    void setVoiceState(bool desktopReady, const std::optional<QString> &joiningKey);
     // Panels that other parts of the client own, placed in their slots.
     void setCompletionPanel(QWidget *panel);
     void setChatPanel(QWidget *panel);
@@ -65,8 +65,8 @@ private:
     const CurrentLanguage &m_language;
     OrdersViewState &m_state;
     std::function<int(const QString &, const QString &)> m_unread;
-    bool m_voiceCanJoin = false;
-    QString m_joiningOrderId;
+    bool m_desktopVoiceReady = false;
+    std::optional<QString> m_voiceJoiningKey;
     std::optional<ClientOrder> m_order;
 
     QPushButton *m_back;
