@@ -53,6 +53,7 @@
 #include "ui/support/SupportView.h"
 #include "ui/voice/EndpointOwner.h"
 #include "ui/voice/VoiceEndpointClaim.h"
+#include "ui/voice/VoiceFlow.h"
 #include "ui/voice/VoiceMessageLine.h"
 #include "ui/voice/VoiceTakeover.h"
 #include "ui/voice/VoiceTransport.h"
@@ -142,6 +143,18 @@ MainUi::MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup set
               }
           },
           *m_voiceLine, *m_language))
+    , m_voiceFlow(std::make_unique<ui::VoiceFlow>(ui::VoiceFlow::Setup{
+          .api = *m_api,
+          .transport = m_voice.get(),
+          .claim = *m_voiceClaim,
+          .line = *m_voiceLine,
+          .language = *m_language,
+          .preferences = *m_preferences,
+          .browser = *m_voiceInBrowser,
+          .signingOut = [this] { return m_shell && m_shell->signIn().signingOut(); },
+          .alert = [this](const QString &text) { m_alert(text); },
+          .insideHost = bridge.insideHost(),
+      }))
     , m_network(std::make_unique<ui::NetworkReachability>())
     , m_followSystemNetwork(setup.followSystemNetwork)
     , m_websiteHost(setup.websiteHost)
@@ -232,8 +245,10 @@ QWidget *MainUi::makeOrdersView() {
     showUnread();
     connect(m_conversations.get(), &ui::ConversationStore::unreadChanged, view, showUnread);
     detail.setChatPanel(makeConversationPanel());
-    // Desktop voice joins with the voice rooms; until then it is not ready.
-    detail.setVoiceState(false, {});
+    showVoiceState(detail);
+    connect(m_voiceFlow.get(), &ui::VoiceFlow::changed, &detail, [this, &detail] { showVoiceState(detail); });
+    connect(&detail, &ui::OrderDetailView::joinVoiceRequested, m_voiceFlow.get(),
+            [this](const ui::ClientOrder &order) { runDetached(m_voiceFlow->joinOrderVoice(order.id)); });
     // The completion review follows the selected order and, after a
     // decision, waits for the order list to reload.
     auto *review = new ui::CompletionReview(*m_api, [orders = m_orders.get()] { return orders->loadAll(); });
@@ -253,7 +268,7 @@ QWidget *MainUi::makeOrdersView() {
     connect(&detail, &ui::OrderDetailView::openConversationRequested, this, &MainUi::openConversation);
     connect(&detail, &ui::OrderDetailView::switchChannelRequested, this, &MainUi::switchChatChannel);
     connect(&detail, &ui::OrderDetailView::voiceInBrowserRequested, this,
-            [this](const ui::ClientOrder &order) { openVoiceInBrowser(order.id); });
+            [this](const ui::ClientOrder &order) { runDetached(m_voiceFlow->openVoiceInBrowser(order.id)); });
     connect(&detail, &ui::OrderDetailView::issueSendRequested, this,
             [this] { runDetached(m_issueReport->send(m_orders->selectedOrder())); });
     return view;
@@ -265,8 +280,10 @@ ui::HomeInputs MainUi::homeInputs() const {
     if (inputs.currentOrder)
         inputs.statusLabel = ui::OrderRules::orderStatusText(*inputs.currentOrder, m_language->translator());
     inputs.unread = m_conversations->unread().totalUnread + m_presalesUnread;
-    // Desktop voice joins with the voice rooms; until then it is neither
-    // ready nor connected.
+    const ui::VoiceFlowState &voice = m_voiceFlow->state();
+    inputs.voiceReady = inputs.currentOrder && inputs.currentOrder->voiceAvailable && voice.desktopReady;
+    inputs.voiceBusy = voice.joiningKey.has_value();
+    inputs.voiceConnected = voice.snapshot.state == QLatin1String("connected");
     return inputs;
 }
 
@@ -278,6 +295,9 @@ QWidget *MainUi::makeHomeView() {
     connect(m_conversations.get(), &ui::ConversationStore::unreadChanged, view, feed);
     connect(this, &MainUi::presalesUnreadChanged, view, feed);
     connect(m_language.get(), &ui::CurrentLanguage::changed, view, feed);
+    connect(m_voiceFlow.get(), &ui::VoiceFlow::changed, view, feed);
+    connect(view, &ui::HomeView::voiceJoinRequested, m_voiceFlow.get(),
+            [this](const QString &orderId) { runDetached(m_voiceFlow->joinOrderVoice(orderId)); });
     connect(view, &ui::HomeView::priceListRequested, m_shell.get(), &ui::AppShell::showPriceList);
     connect(view, &ui::HomeView::supportRequested, this,
             [this] { m_shell->switchView(ui::ShellView::Support); });
@@ -401,14 +421,9 @@ void MainUi::switchChatChannel(const QString &channel) {
         m_panel->revealAndFocusAfter(220);
 }
 
-void MainUi::openVoiceInBrowser(const QString &orderId) {
-    runDetached([](QPointer<MainUi> self, QString id) -> QCoro::Task<> {
-        auto opening = self->m_voiceInBrowser->open(id);
-        const std::optional<QString> error = co_await std::move(opening);
-        if (self && error)
-            self->m_alert(self->m_language->translate(QStringLiteral("voice.openFailed"),
-                                                      {{QStringLiteral("error"), *error}}));
-    }(QPointer<MainUi>(this), orderId));
+void MainUi::showVoiceState(ui::OrderDetailView &detail) const {
+    const ui::VoiceFlowState &voice = m_voiceFlow->state();
+    detail.setVoiceState(voice.desktopReady, voice.joiningKey);
 }
 
 void MainUi::wireStores() {
@@ -460,6 +475,16 @@ void MainUi::wireStores() {
 }
 
 void MainUi::wireVoice() {
+    connect(m_shell.get(), &ui::AppShell::accountContextReset, m_voiceFlow.get(),
+            &ui::VoiceFlow::resetAccount);
+    // The rooms are fresh whenever the customer looks at them.
+    const auto refreshShown = [this] {
+        const ui::ShellView view = m_shell->currentView();
+        if (m_shell->signedIn() && (view == ui::ShellView::Home || view == ui::ShellView::Voice))
+            runDetached(m_voiceFlow->refreshVoiceRooms());
+    };
+    connect(m_shell.get(), &ui::AppShell::viewChanged, m_voiceFlow.get(), refreshShown);
+    connect(m_shell.get(), &ui::AppShell::signedInWorkStarted, m_voiceFlow.get(), refreshShown);
     m_voiceClaim->setTakeoverHandler([takeover = m_voiceTakeover.get()](ui::EndpointOwner owner) {
         return takeover->handle(std::move(owner));
     });

@@ -33,6 +33,7 @@ class DeviceSettings;
 class DraftStore;
 struct HomeInputs;
 class HostBridge;
+class OrderDetailView;
 class OrderStore;
 class OrdersViewState;
 class IssueReport;
@@ -47,6 +48,7 @@ class ActivityNotifier;
 class AudioRoomKit;
 class HttpClient;
 class VoiceEndpointClaim;
+class VoiceFlow;
 class VoiceMessageLine;
 class VoiceTakeover;
 class VoiceTransport;
@@ -130,6 +132,8 @@ public:
     ui::VoiceEndpointClaim &voiceClaim() const { return *m_voiceClaim; }
     // The voice view's message line (a takeover writes into it).
     ui::VoiceMessageLine &voiceLine() const { return *m_voiceLine; }
+    // Joins, leaves, devices, push-to-talk and the rooms list.
+    ui::VoiceFlow &voiceFlow() const { return *m_voiceFlow; }
     // The support view while signed in.
     ui::SupportView *supportView() const;
     int presalesUnread() const { return m_presalesUnread; }
@@ -161,7 +165,7 @@ private:
     ui::HomeInputs homeInputs() const;
     // The detail's channel buttons: the other channel of the same order.
     void switchChatChannel(const QString &channel);
-    void openVoiceInBrowser(const QString &orderId);
+    void showVoiceState(ui::OrderDetailView &detail) const;
 
     // Each part is built from those declared above it and goes before them:
     // members are destroyed in the reverse order of their declaration. Only
@@ -198,6 +202,7 @@ private:
     std::unique_ptr<ui::VoiceMessageLine> m_voiceLine;
     std::unique_ptr<ui::VoiceEndpointClaim> m_voiceClaim;
     std::unique_ptr<ui::VoiceTakeover> m_voiceTakeover;
+    std::unique_ptr<ui::VoiceFlow> m_voiceFlow;
     std::unique_ptr<ui::NetworkReachability> m_network;
     bool m_followSystemNetwork = true;
     QPointer<ui::SupportView> m_supportView;

@@ -50,8 +50,8 @@ private Q_SLOTS:
         QTRY_COMPARE(text("homeOrderNumber"), QStringLiteral("#10418"));
         QCOMPARE(text("homeOrderStatus"), text("homeFactOrders"));
         QVERIFY(!text("homeOrderStatus").isEmpty());
-        // Desktop voice is not ready yet.
-        QVERIFY(!button("homeOrderVoice")->isEnabled());
+        // The order has a room and the stand-in serves desktop voice.
+        QTRY_VERIFY(button("homeOrderVoice")->isEnabled());
         QTRY_VERIFY(button("homeMessages")->text().startsWith(QStringLiteral("Messages · ")));
         button("homeMessages")->click();
         QCOMPARE(m_app.shell().currentView(), ShellView::Messages);

@@ -4,6 +4,7 @@
 #include "ui/core/HostBridge.h"
 #include "ui/net/CoreApi.h"
 #include "ui/net/HttpClient.h"
+#include "ui/net/WebPageUrl.h"
 
 #include <QDesktopServices>
 #include <QJsonObject>
@@ -65,8 +66,7 @@ QCoro::Task<std::optional<QString>> VoiceInBrowser::open(QString orderId) {
     // The address comes from the server: only a web page may reach the
     // desktop, never a file or another handler.
     const QUrl page(url);
-    if (!page.isValid() ||
-        (page.scheme() != QLatin1StringView("https") && page.scheme() != QLatin1StringView("http")))
+    if (!WebPageUrl::isWebPage(page))
         co_return QStringLiteral("VOICE_NOT_AVAILABLE");
     if (!m_openPage(page))
         co_return QStringLiteral("BROWSER_OPEN_FAILED");

@@ -2,6 +2,7 @@
 
 #include "common/Failure.h"
 #include "ui/core/HostBridge.h"
+#include "ui/net/WebPageUrl.h"
 
 #include <QDesktopServices>
 #include <QJsonObject>
@@ -17,7 +18,7 @@ QCoro::Task<> AuthPageOpener::open(QUrl url) const {
         co_return;
     }
     // The address comes from the server.
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+    if (!WebPageUrl::isWebPage(url))
         throw Failure(QStringLiteral("invalid authorization URL"));
     if (!QDesktopServices::openUrl(url))
         throw Failure(QStringLiteral("BROWSER_OPEN_FAILED"));
