@@ -471,6 +471,7 @@ void TestVoiceDock::heldKeyTalksOnce() {
 
 void TestVoiceDock::holdEnds_data() {
     QTest::addColumn<bool>("byPointer");
+    QTest::addColumn<bool>("background");
     // "release", "leave" (the pointer moved off the button), "focus",
     // "reconnecting" (the button disabled), "mode" (push-to-talk off: the
     // button hidden), "inactive" (the whole dock's controls hidden).
@@ -479,13 +480,18 @@ void TestVoiceDock::holdEnds_data() {
     for (const bool pointer : {true, false}) {
         const char *by = pointer ? "pointer" : "Space";
         for (const char *end : {"release", "focus", "reconnecting", "mode", "inactive"})
-            QTest::addRow("%s, %s", by, end) << pointer << QString::fromLatin1(end);
+            QTest::addRow("%s, %s", by, end) << pointer << false << QString::fromLatin1(end);
     }
-    QTest::newRow("pointer, leave") << true << QStringLiteral("leave");
+    QTest::newRow("pointer, leave") << true << false << QStringLiteral("leave");
+    // A window in the background has no focus to lose: the button itself
+    // ends the hold when it goes.
+    for (const char *end : {"reconnecting", "mode", "inactive"})
+        QTest::addRow("pointer, background window, %s", end) << true << true << QString::fromLatin1(end);
 }
 
 void TestVoiceDock::holdEnds() {
     QFETCH(bool, byPointer);
+    QFETCH(bool, background);
     QFETCH(QString, end);
 
     Fixture f;
@@ -493,6 +499,13 @@ void TestVoiceDock::holdEnds() {
     f.dock->setState(connected(true, true));
     f.talk()->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), f.talk());
+    QWidget front;
+    if (background) {
+        front.show();
+        front.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&front));
+        QVERIFY(!f.talk()->hasFocus());
+    }
     const QPoint centre = f.talk()->rect().center();
 
     if (byPointer)
