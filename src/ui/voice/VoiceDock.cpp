@@ -12,6 +12,7 @@
 
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -28,6 +29,8 @@ using Entry = VoiceDockText::Entry;
 using Dot = VoiceDockDisplay::Dot;
 
 constexpr int dotSize = 10;
+// The room button shows this many characters of the room at most.
+constexpr int roomTextLength = 24;
 
 // A group of controls with a name, as a landmark is for a reader.
 QAccessibleInterface *accessibleFor(VoiceDock *dock) {
@@ -104,7 +107,7 @@ VoiceDock::VoiceDock(const CurrentLanguage &language, QWidget *parent)
     m_room->setObjectName(QStringLiteral("voiceDockRoom"));
     m_room->setIconSize(QSize(dotSize, dotSize));
     m_room->setAutoDefault(false);
-    m_status->setWordWrap(false);
+    m_room->installEventFilter(this);
     LiveRegion::mark(m_status, LiveRegion::Kind::Status);
     m_talk->setObjectName(QStringLiteral("voiceDockTalk"));
     m_mute->setObjectName(QStringLiteral("voiceDockMute"));
@@ -121,8 +124,8 @@ VoiceDock::VoiceDock(const CurrentLanguage &language, QWidget *parent)
     m_overlayPlace->installEventFilter(this);
 
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 8, 16, 8);
-    layout->setSpacing(8);
+    layout->setContentsMargins(12, 6, 12, 6);
+    layout->setSpacing(6);
     layout->addWidget(m_room);
     layout->addWidget(m_status);
     layout->addWidget(m_captionPlace);
@@ -162,9 +165,11 @@ void VoiceDock::render() {
     setAccessibleName(text(Entry::Label));
 
     const QString room = display.room.isEmpty() ? text(Entry::NotConnected) : display.room;
-    setButtonText(m_room, room);
+    m_room->setAccessibleName(room);
     m_room->setToolTip(room);
     Theme::setStyleProperty(m_room, "connected", display.live);
+    Theme::setStyleProperty(m_room, "hasRoom", !display.room.isEmpty());
+    showRoomText();
     if (m_paintedDot != display.dot) {
         m_paintedDot = display.dot;
         m_room->setIcon(dotIcon(display.dot, devicePixelRatioF()));
@@ -192,12 +197,25 @@ void VoiceDock::render() {
     showPlaces();
 }
 
+void VoiceDock::showRoomText() {
+    // A room key is the server's text and may be long; the bar keeps its
+    // room for the controls, and the tooltip and accessible name have it
+    // whole.
+    const QFontMetrics metrics = m_room->fontMetrics();
+    const int limit = metrics.horizontalAdvance(QLatin1Char('0')) * roomTextLength;
+    m_room->setText(
+        ButtonText::literal(metrics.elidedText(m_room->accessibleName(), Qt::ElideMiddle, limit)));
+}
+
 void VoiceDock::showPlaces() {
     m_captionPlace->setVisible(m_display.active && holdsWidget(m_captionPlace));
     m_overlayPlace->setVisible(m_display.active && holdsWidget(m_overlayPlace));
 }
 
 bool VoiceDock::eventFilter(QObject *watched, QEvent *event) {
+    // The text size or the theme changed the room's font.
+    if (watched == m_room && event->type() == QEvent::FontChange)
+        showRoomText();
     if ((watched == m_captionPlace || watched == m_overlayPlace) &&
         (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved))
         showPlaces();

@@ -50,6 +50,7 @@ protected:
 
 private:
     void render();
+    void showRoomText();
     void showPlaces();
     QString text(VoiceDockText::Entry entry) const;
 

@@ -106,7 +106,7 @@ constexpr TextTable<Entry> texts({
      {.en = "Hold to talk",
       .zhCN = "按住说话",
       .zhTW = "按住說話",
-      .es = "Mantén pulsado para hablar",
+      .es = "Mantén para hablar",
       .ja = "長押しで話す",
       .ko = "길게 눌러 말하기",
       .ms = "Tahan untuk bercakap",

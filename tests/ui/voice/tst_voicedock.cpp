@@ -102,6 +102,7 @@ class TestVoiceDock : public QObject {
 private Q_SLOTS:
     void partsFollowTheVoiceState_data();
     void partsFollowTheVoiceState();
+    void longRoomKeyIsShortened();
     void placesShowWithContentWhileActive();
     void buttonsAsk();
     void muteButtonIsPressedWhileMuted();
@@ -226,6 +227,20 @@ void TestVoiceDock::partsFollowTheVoiceState() {
     // Nothing was given to the two places: they take no room.
     QVERIFY(!f.dock->captionPlace()->isVisible());
     QVERIFY(!f.dock->overlayPlace()->isVisible());
+}
+
+// The room key is the server's text: a long one must not push the controls
+// out of the window.
+void TestVoiceDock::longRoomKeyIsShortened() {
+    Fixture f;
+    QVERIFY(f.show());
+    const QString key = QStringLiteral("room-") + QString(60, u'7') + QStringLiteral("-end");
+    f.dock->setState(voiceState(QStringLiteral("connected"), key));
+    const QString shown = f.room()->text();
+    QVERIFY2(shown.size() < 40 && shown.contains(QChar(0x2026)), qPrintable(shown));
+    QVERIFY(shown.startsWith(QLatin1String("room-")));
+    QCOMPARE(f.room()->toolTip(), key);
+    QCOMPARE(f.room()->accessibleName(), key);
 }
 
 void TestVoiceDock::placesShowWithContentWhileActive() {
