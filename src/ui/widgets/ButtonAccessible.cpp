@@ -31,6 +31,12 @@ QAccessible::State ButtonAccessible::state() const {
         state.expanded = on;
         state.collapsed = !on;
         break;
+    case Meaning::Pressed:
+        state.checkable = true;
+        state.checked = on;
+        // Held by the pointer, or kept down because it is on.
+        state.pressed = on || button()->isDown();
+        return state;
     }
     state.pressed = button()->isDown();
     return state;
@@ -71,6 +77,15 @@ void ButtonAccessible::notifyChanged(QAbstractButton *button, Meaning meaning) {
         QAccessible::State changed;
         changed.expanded = true;
         changed.collapsed = true;
+        QAccessibleStateChangeEvent event(button, changed);
+        QAccessible::updateAccessibility(&event);
+        break;
+    }
+    case Meaning::Pressed: {
+        // The checked flag the button announces itself; its pressed state
+        // follows it here.
+        QAccessible::State changed;
+        changed.pressed = true;
         QAccessibleStateChangeEvent event(button, changed);
         QAccessible::updateAccessibility(&event);
         break;

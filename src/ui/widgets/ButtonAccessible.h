@@ -18,6 +18,7 @@ public:
         Checked,  // an on/off switch
         Selected, // the current one of a set (a tab)
         Expanded, // content shown below (a disclosure)
+        Pressed,  // a toggle button that stays down while on (a mute)
     };
 
     // `action` is one of QAccessibleActionInterface's names; it becomes the

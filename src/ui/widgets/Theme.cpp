@@ -27,9 +27,10 @@ constexpr const char *firstViewSheets[] = {
     ":/quolm/theme/signin.qss",
 };
 constexpr const char *signedInSheets[] = {
-    ":/quolm/theme/shell.qss",    ":/quolm/theme/settings.qss", ":/quolm/theme/orders.qss",
-    ":/quolm/theme/composer.qss", ":/quolm/theme/account.qss",  ":/quolm/theme/messages.qss",
-    ":/quolm/theme/chat.qss",     ":/quolm/theme/catalog.qss",  ":/quolm/theme/support.qss",
+    ":/quolm/theme/shell.qss",     ":/quolm/theme/settings.qss", ":/quolm/theme/orders.qss",
+    ":/quolm/theme/composer.qss",  ":/quolm/theme/account.qss",  ":/quolm/theme/messages.qss",
+    ":/quolm/theme/chat.qss",      ":/quolm/theme/catalog.qss",  ":/quolm/theme/support.qss",
+    ":/quolm/theme/voicedock.qss",
 };
 
 double currentRoot = 0;
