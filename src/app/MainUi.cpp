@@ -52,6 +52,7 @@
 #include "ui/support/SupportOrdersTab.h"
 #include "ui/support/SupportView.h"
 #include "ui/voice/EndpointOwner.h"
+#include "ui/voice/VoiceDock.h"
 #include "ui/voice/VoiceEndpointClaim.h"
 #include "ui/voice/VoiceFlow.h"
 #include "ui/voice/VoiceMessageLine.h"
@@ -222,6 +223,7 @@ void MainUi::installViews(ui::HostBridge &bridge, Updater *updater) {
     m_shell->setViewFactory(ui::ShellView::Orders, [this]() -> QWidget * { return makeOrdersView(); });
     m_shell->setViewFactory(ui::ShellView::Messages, [this]() -> QWidget * { return makeMessagesView(); });
     m_shell->setViewFactory(ui::ShellView::Support, [this]() -> QWidget * { return makeSupportView(); });
+    m_shell->setDockFactory([this]() -> QWidget * { return makeVoiceDock(); });
     m_shell->setViewFactory(ui::ShellView::Profile, [this]() -> QWidget * {
         auto *view = new ui::AccountView(*m_account, *m_accountActions, *m_language);
         connect(view, &ui::AccountView::signOutRequested, &m_shell->signIn(), &ui::SignInController::signOut);
@@ -419,6 +421,20 @@ void MainUi::switchChatChannel(const QString &channel) {
     }
     if (m_panel)
         m_panel->revealAndFocusAfter(220);
+}
+
+QWidget *MainUi::makeVoiceDock() {
+    auto *dock = new ui::VoiceDock(*m_language);
+    ui::VoiceFlow *flow = m_voiceFlow.get();
+    dock->setState(flow->state());
+    connect(flow, &ui::VoiceFlow::changed, dock, [dock, flow] { dock->setState(flow->state()); });
+    connect(dock, &ui::VoiceDock::roomsRequested, m_shell.get(),
+            [this] { m_shell->switchView(ui::ShellView::Voice); });
+    connect(dock, &ui::VoiceDock::talkDown, flow, [flow] { runDetached(flow->talkDown()); });
+    connect(dock, &ui::VoiceDock::talkUp, flow, [flow] { runDetached(flow->talkUp()); });
+    connect(dock, &ui::VoiceDock::muteToggled, flow, [flow] { runDetached(flow->toggleMute()); });
+    connect(dock, &ui::VoiceDock::leaveRequested, flow, [flow] { runDetached(flow->leaveVoice()); });
+    return dock;
 }
 
 void MainUi::showVoiceState(ui::OrderDetailView &detail) const {

@@ -166,6 +166,7 @@ private:
     // The detail's channel buttons: the other channel of the same order.
     void switchChatChannel(const QString &channel);
     void showVoiceState(ui::OrderDetailView &detail) const;
+    QWidget *makeVoiceDock();
 
     // Each part is built from those declared above it and goes before them:
     // members are destroyed in the reverse order of their declaration. Only

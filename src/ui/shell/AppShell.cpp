@@ -122,6 +122,8 @@ SignedInLayout &AppShell::signedInLayout() {
         updateConnection();
         updateBadges();
         m_layout->setDisplayName(m_displayName);
+        if (m_dockFactory)
+            m_layout->setDock(m_dockFactory());
     }
     return *m_layout;
 }

@@ -49,6 +49,8 @@ public:
     void start();
 
     void setViewFactory(ShellView view, ViewFactory factory);
+    // The bar under every signed-in view, made with the signed-in layout.
+    void setDockFactory(ViewFactory factory) { m_dockFactory = std::move(factory); }
 
     SignInController &signIn() const { return *m_signIn; }
     SignInScreen &signInScreen() const { return *m_screen; }
@@ -121,6 +123,7 @@ private:
     LiveEventDispatcher *m_events;
     WindowActivity *m_activity;
     QHash<ShellView, ViewFactory> m_factories;
+    ViewFactory m_dockFactory;
 
     ShellView m_view = ShellView::Home;
     QString m_priceCategory = QStringLiteral("all");

@@ -31,8 +31,11 @@ SignedInLayout::SignedInLayout(CurrentLanguage &language, QWidget *parent)
     m_viewLayout->addStretch();
     m_scroll->setWidget(m_viewHost);
     m_dock->setObjectName(QStringLiteral("dockArea"));
-    // The voice dock moves in here; until then the area takes no room.
+    // Until a dock moves in, the area takes no room.
     m_dock->hide();
+    auto *dockLayout = new QVBoxLayout(m_dock);
+    dockLayout->setContentsMargins(0, 0, 0, 0);
+    dockLayout->setSpacing(0);
 
     auto *main = new QVBoxLayout;
     main->setContentsMargins(0, 0, 0, 0);
@@ -97,6 +100,11 @@ void SignedInLayout::setBadges(int messages, int support) {
 
 void SignedInLayout::setDisplayName(const QString &name) {
     m_header->setDisplayName(name);
+}
+
+void SignedInLayout::setDock(QWidget *dock) {
+    m_dock->layout()->addWidget(dock);
+    m_dock->show();
 }
 
 } // namespace quolm::ui

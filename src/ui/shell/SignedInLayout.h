@@ -40,6 +40,8 @@ public:
     QWidget *keptView() const { return m_kept; }
     QScrollArea *mainArea() const { return m_scroll; }
     QWidget *dockArea() const { return m_dock; }
+    // Places the bar under every view; the area shows from then on.
+    void setDock(QWidget *dock);
     ShellSideColumn *side() const { return m_side; }
     ShellHeader *header() const { return m_header; }
 
