@@ -1,6 +1,7 @@
 #include "app/ClientApplication.h"
 
 #include "app/AfterFirstFrame.h"
+#include "app/DiagnosticVoiceJoin.h"
 #include "app/FirstPaintProbe.h"
 #include "app/MainUi.h"
 #include "app/UnattendedUpdate.h"
@@ -96,6 +97,11 @@ ClientApplication::ClientApplication(QApplication &app, LaunchOptions options)
 ClientApplication::~ClientApplication() = default;
 
 int ClientApplication::run() {
+    if (!m_options.usageError.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                     qPrintable(m_options.usageError));
+        return LaunchOptions::usageStatus;
+    }
     if (m_options.update)
         return runUpdate();
     if (m_options.printVersion) {
@@ -146,6 +152,8 @@ int ClientApplication::runInsideHost() {
             if (mainUi && reportSignedInPaint)
                 new FirstPaintProbe(mainUi->shell().signedInLayout(), "signed-in-paint-ns",
                                     FirstPaintProbe::After::KeepRunning);
+            if (mainUi)
+                addDiagnosticVoiceJoin(*mainUi);
         });
     host::HostWindow &window = *m_host->mainWindow();
     if (m_options.exitAfterFirstPaint)
@@ -167,6 +175,13 @@ int ClientApplication::runInsideHost() {
             mainUi->start();
     });
     return m_app.exec();
+}
+
+void ClientApplication::addDiagnosticVoiceJoin(MainUi &mainUi) const {
+    if (m_options.joinOrderVoice.isEmpty())
+        return;
+    new DiagnosticVoiceJoin(mainUi.shell(), mainUi.voiceFlow(), m_options.joinOrderVoice,
+                            m_options.pushToTalk, DiagnosticVoiceJoin::printLine, &mainUi);
 }
 
 std::unique_ptr<Updater> ClientApplication::makeUpdater() const {
@@ -224,6 +239,8 @@ int ClientApplication::runWithoutHost() {
     ui::Theme::install(m_app);
     auto window = std::make_unique<host::HostWindow>(host::HostWindow::mainWindowSpec(m_config.productName));
     const QPointer<MainUi> mainUi = loadMainUi(*window, nullptr, m_config);
+    if (mainUi)
+        addDiagnosticVoiceJoin(*mainUi);
     if (m_options.exitAfterFirstPaint)
         new FirstPaintProbe(*window, "first-paint-ns", FirstPaintProbe::After::Exit);
     new AfterFirstFrame(*window, [mainUi] {

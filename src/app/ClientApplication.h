@@ -20,6 +20,8 @@ class Updater;
 
 namespace quolm::app {
 
+class MainUi;
+
 // Builds the client for one run: the Host with its platform services and the
 // UI layer in the main window, or the UI layer alone outside the Host.
 class ClientApplication {
@@ -39,6 +41,8 @@ private:
     int runWithoutHost();
     int runUpdate();
     std::unique_ptr<Updater> makeUpdater() const;
+    // The diagnostic join of --join-order-voice, when asked for.
+    void addDiagnosticVoiceJoin(MainUi &mainUi) const;
 
     QApplication &m_app;
     LaunchOptions m_options;

@@ -1,13 +1,13 @@
 #include "app/FirstPaintProbe.h"
 
 #include "app/FirstPaintWatch.h"
+#include "app/MonotonicNs.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
-#include <ctime>
 
 namespace quolm::app {
 
@@ -19,10 +19,7 @@ FirstPaintProbe::FirstPaintProbe(QWidget &widget, QByteArray label, After after)
 }
 
 void FirstPaintProbe::report() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-    std::printf("%s %lld\n", m_label.constData(), ns);
+    std::printf("%s %lld\n", m_label.constData(), monotonicNs());
     std::fflush(stdout);
     // Let the paint finish before leaving the loop.
     if (m_after == After::Exit)

@@ -24,6 +24,20 @@ struct LaunchOptions {
     // after "--update-report" when one is given.
     bool update = false;
     QString updateReport;
+    // Diagnostic: once signed in, join this order's voice room
+    // ("--join-order-voice=<order id>") and print "voice-joined-ns
+    // <monotonic ns>" when in the room, or "voice-join-failed <message
+    // line>" when the join ends otherwise; keep running. Used by the voice
+    // benchmark, which measures the process in the room afterwards.
+    QString joinOrderVoice;
+    // With --join-order-voice: push-to-talk is on before the join
+    // ("--push-to-talk"), so the room is entered muted.
+    bool pushToTalk = false;
+    // What is wrong with the command line; the client then exits with
+    // usageStatus without opening a window.
+    QString usageError;
+
+    static constexpr int usageStatus = 2;
 
     static LaunchOptions parse(const QStringList &arguments);
 };

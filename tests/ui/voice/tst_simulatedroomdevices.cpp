@@ -7,7 +7,7 @@
 #include "DevServerHarness.h"
 #include "common/Failure.h"
 #include "harness/AwaitTask.h"
-#include "support/PulseAudioSandbox.h"
+#include "harness/PulseAudioSandbox.h"
 #include "ui/net/ApiBase.h"
 #include "ui/net/HttpClient.h"
 #include "ui/net/OriginAllowList.h"

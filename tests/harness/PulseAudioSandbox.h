@@ -7,8 +7,8 @@
 
 namespace quolm::test {
 
-// A private PulseAudio daemon for one test process: its own runtime and
-// state folders in a temporary directory, two null sinks ("quolm_sink", the
+// A private PulseAudio daemon for one test or benchmark process: its own
+// runtime and state folders in a temporary directory, two null sinks ("quolm_sink", the
 // default, and "quolm_other_sink"), a null source ("quolm_null") and a
 // 440 Hz sine source ("quolm_sine"), and no other module, so nothing of the machine's own sound leaks in. It
 // runs as root too (the daemon warns and goes on). Use() points this process's PulseAudio clients at it; Qt
