@@ -6,7 +6,6 @@
 #include "ui/widgets/TextLabel.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -43,10 +42,10 @@ VoiceRoomCard::VoiceRoomCard(QWidget *parent)
     m_join->setObjectName(QStringLiteral("voiceRoomJoin"));
     m_join->setProperty("variant", QStringLiteral("primary"));
 
-    auto *language = new QHBoxLayout;
+    auto *language = new QVBoxLayout;
+    language->setSpacing(4);
     language->addWidget(m_languageLabel);
-    language->addWidget(m_language);
-    language->addStretch();
+    language->addWidget(m_language, 0, Qt::AlignLeft);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);

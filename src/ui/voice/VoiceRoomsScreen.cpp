@@ -236,7 +236,8 @@ VoiceRoomsScreen::VoiceRoomsScreen(OrderStore &orders, const CurrentLanguage &la
     hotkey->setSpacing(12);
     hotkey->addWidget(m_hotkeyLabel);
     hotkey->addWidget(m_hotkey);
-    hotkey->addWidget(m_hotkeyStatus, 1);
+    hotkey->addWidget(m_hotkeyStatus);
+    hotkey->addStretch();
 
     auto *controls = new QHBoxLayout;
     controls->setSpacing(8);
