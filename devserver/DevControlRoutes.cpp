@@ -19,6 +19,7 @@ namespace quolm::devserver {
 namespace {
 
 const QString signerKey = QStringLiteral("signerConfigured");
+const QString argSegment = QStringLiteral("<arg>");
 const QString coordinatorKey = QStringLiteral("coordinatorConfigured");
 
 QString methodName(QHttpServerRequest::Method method) {
@@ -89,7 +90,7 @@ DevControlRoutes::DevControlRoutes(DemoData &data, RealtimeHub &realtime, Update
 
 std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
     using Method = QHttpServerRequest::Method;
-    static const std::array<Control, 39> table{{
+    static const std::array<Control, 40> table{{
         {Method::Get, "/dev/", "This list.", &DevControlRoutes::index},
         {Method::Post, "/dev/reset",
          "Reload the demo state from the fixture file (orders, completions, decisions, the message "
@@ -137,6 +138,13 @@ std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
          "lost network does (the others hear remote-user-exit); {\"ok\": true, \"dropped\": n}; 404 "
          "VOICE_USER_NOT_FOUND.",
          &DevControlRoutes::voiceDrop},
+        {Method::Post, "/dev/voice/rooms/<arg>",
+         "Body, any of: {\"canJoin\": bool, \"transportReady\": bool, \"status\": text}. Changes that "
+         "listed room for every account: the rooms list, its token and the endpoint claim follow at once "
+         "(\"archived\" hides it from the client). Answers {\"ok\": true, \"room\": {\"id\", "
+         "\"status\", \"canJoin\", \"transportReady\"}}; 404 VOICE_ROOM_NOT_FOUND; 400 INVALID_REQUEST "
+         "and nothing changes. /dev/reset brings the fixture's back.",
+         &DevControlRoutes::voiceRoom},
         {Method::Post, "/dev/voice/takeover",
          "Body: {\"account\"?: account id (default the first active customer), \"endpointType\"?: text "
          "(default \"browser\"), \"answer\"?: \"inactive\"|401|403|404|409}. Another endpoint claims the "
@@ -310,10 +318,19 @@ std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
 
 void DevControlRoutes::registerRoutes(QHttpServer &server) {
     for (const Control &control : controls()) {
-        server.route(QString::fromLatin1(control.path), control.method,
-                     guarded(m_local.only([this, handle = control.handle](const QHttpServerRequest &request) {
-                         return (this->*handle)(request);
-                     })));
+        auto handler =
+            guarded(m_local.only([this, handle = control.handle](const QHttpServerRequest &request) {
+                return (this->*handle)(request);
+            }));
+        const QString path = QString::fromLatin1(control.path);
+        // A control on one thing of the demo world names it in the path; the
+        // handler reads it from the encoded path.
+        if (path.contains(argSegment))
+            server.route(path, control.method, [handler](const QString &, const QHttpServerRequest &request) {
+                return handler(request);
+            });
+        else
+            server.route(path, control.method, handler);
     }
 }
 
@@ -322,7 +339,8 @@ QHttpServerResponse DevControlRoutes::index(const QHttpServerRequest &) {
     for (const Control &control : controls()) {
         endpoints.append(QJsonObject{
             {QStringLiteral("method"), methodName(control.method)},
-            {QStringLiteral("path"), QString::fromLatin1(control.path)},
+            {QStringLiteral("path"),
+             QString::fromLatin1(control.path).replace(argSegment, QStringLiteral("{id}"))},
             {QStringLiteral("description"), QString::fromUtf8(control.description)},
         });
     }

@@ -109,6 +109,7 @@ private:
     }
     QHttpServerResponse voiceKick(const QHttpServerRequest &request) { return m_voiceRooms.kick(request); }
     QHttpServerResponse voiceDrop(const QHttpServerRequest &request) { return m_voiceRooms.drop(request); }
+    QHttpServerResponse voiceRoom(const QHttpServerRequest &request) { return m_voiceRooms.room(request); }
     QHttpServerResponse voiceTakeover(const QHttpServerRequest &request) {
         return m_voiceRooms.takeover(request);
     }

@@ -223,6 +223,45 @@ QHttpServerResponse DevVoiceControls::drop(const QHttpServerRequest &request) {
     return RouteGroup::json({{QStringLiteral("ok"), true}, {QStringLiteral("dropped"), dropped}});
 }
 
+QHttpServerResponse DevVoiceControls::room(const QHttpServerRequest &request) {
+    VoiceRoomBook::Room *room = m_data.voiceRooms().room(RouteGroup::pathSegment(request, 3));
+    if (!room)
+        return RouteGroup::error(QStringLiteral("VOICE_ROOM_NOT_FOUND"), RouteGroup::StatusCode::NotFound,
+                                 QStringLiteral("no listed room has that id"));
+    const std::optional<QJsonObject> body = RouteGroup::jsonObjectBody(request);
+    if (!body)
+        return RouteGroup::bodyNotObject();
+    QString unknown;
+    if (!onlyKeys(*body, {"canJoin", "transportReady", "status"}, &unknown))
+        return unknownField(unknown);
+
+    // Everything is checked on a copy before the room changes.
+    VoiceRoomBook::Room changed = *room;
+    for (const char *flag : {"canJoin", "transportReady"}) {
+        const QJsonValue value = body->value(QLatin1String(flag));
+        if (value.isUndefined())
+            continue;
+        if (!value.isBool())
+            return RouteGroup::invalidRequest(
+                QStringLiteral("\"%1\" must be true or false").arg(QLatin1String(flag)));
+        (QLatin1String(flag) == QLatin1String("canJoin") ? changed.canJoin : changed.transportReady) =
+            value.toBool();
+    }
+    if (const QJsonValue status = body->value(QLatin1String("status")); !status.isUndefined()) {
+        if (!status.isString() || status.toString().isEmpty())
+            return RouteGroup::invalidRequest(QStringLiteral("\"status\" must be a non-empty string"));
+        changed.status = status.toString();
+    }
+    *room = std::move(changed);
+    return RouteGroup::json({
+        {QStringLiteral("ok"), true},
+        {QStringLiteral("room"), QJsonObject{{QStringLiteral("id"), room->id},
+                                             {QStringLiteral("status"), room->status},
+                                             {QStringLiteral("canJoin"), room->canJoin},
+                                             {QStringLiteral("transportReady"), room->transportReady}}},
+    });
+}
+
 QHttpServerResponse DevVoiceControls::takeover(const QHttpServerRequest &request) {
     const std::optional<QJsonObject> body = RouteGroup::jsonObjectBody(request);
     if (!body)

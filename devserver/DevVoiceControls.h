@@ -13,7 +13,8 @@ class VoiceService;
 
 // The /dev/ levers of the simulated voice rooms, served through
 // DevControlRoutes' table: what the rooms and the endpoint claims look like,
-// a participant who comes, goes, mutes or speaks, the network of a room (and
+// a listed room opened to the customer or closed, a participant who
+// comes, goes, mutes or speaks, the network of a room (and
 // a connection lost for a while), a kit user kicked out, and the account's
 // voice taken over by another endpoint.
 class DevVoiceControls final {
@@ -30,6 +31,8 @@ public:
     QHttpServerResponse kick(const QHttpServerRequest &request);
     // POST /dev/voice/drop
     QHttpServerResponse drop(const QHttpServerRequest &request);
+    // POST /dev/voice/rooms/{id}
+    QHttpServerResponse room(const QHttpServerRequest &request);
     // POST /dev/voice/takeover
     QHttpServerResponse takeover(const QHttpServerRequest &request);
 

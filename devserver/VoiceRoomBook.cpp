@@ -143,6 +143,10 @@ const VoiceRoomBook::Room *VoiceRoomBook::room(const QString &id) const {
     return nullptr;
 }
 
+VoiceRoomBook::Room *VoiceRoomBook::room(const QString &id) {
+    return const_cast<Room *>(std::as_const(*this).room(id));
+}
+
 QString VoiceRoomBook::orderRoomKey(const QJsonObject &order) {
     const QString key = order.value(QLatin1String("voiceRoomKey")).toString();
     return key.isEmpty() ? QStringLiteral("order-") + OrderBook::idText(order.value(QLatin1String("id")))

@@ -47,6 +47,7 @@ public:
 
     const std::vector<Room> &rooms() const { return m_rooms; }
     const Room *room(const QString &id) const;
+    Room *room(const QString &id);
 
     // An order's room: its "voiceRoomKey" when it has one, else "order-" and its id.
     static QString orderRoomKey(const QJsonObject &order);

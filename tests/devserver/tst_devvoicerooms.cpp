@@ -1,5 +1,5 @@
 // The stand-in voice service's simulated rooms: entering by the room socket, what the room tells its clients,
-// and the /dev/ levers on participants, the network and kicks.
+// and the /dev/ levers on participants, the network, kicks and the listed rooms themselves.
 
 #include "DemoData.h"
 #include "DevServer.h"
@@ -36,6 +36,13 @@ private Q_SLOTS:
     void participantControls();
     void controlsRefused_data();
     void controlsRefused();
+    void roomControl_data();
+    void roomControl();
+    void roomControlRefused_data();
+    void roomControlRefused();
+
+private:
+    QJsonObject listedRoom(const QString &id);
 };
 
 // --- The room socket ------------------------------------------------------
@@ -412,6 +419,127 @@ void TstDevVoiceRooms::controlsRefused() {
     QCOMPARE(state(), before);
     QTest::qWait(30);
     QCOMPARE(live->messages.size(), heard);
+}
+
+// --- The listed rooms' lever ------------------------------------------------
+
+QJsonObject TstDevVoiceRooms::listedRoom(const QString &id) {
+    const QJsonArray items =
+        call("GET", QStringLiteral("/api/v1/voice/rooms"), m_ann).json()["items"].toArray();
+    for (const QJsonValue &item : items) {
+        if (item["id"].toString() == id)
+            return item.toObject();
+    }
+    return {};
+}
+
+void TstDevVoiceRooms::roomControl_data() {
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("canJoin");
+    QTest::addColumn<bool>("transportReady");
+    QTest::addColumn<int>("tokenStatus");
+    QTest::addColumn<QString>("tokenError");
+    QTest::newRow("invite to a locked room")
+        << "vr_locked" << QJsonObject{{"canJoin", true}} << "active" << true << true << 200 << "";
+    QTest::newRow("desktop voice ready")
+        << "vr_web" << QJsonObject{{"transportReady", true}} << "active" << true << true << 200 << "";
+    QTest::newRow("take the invitation back") << "vr_open" << QJsonObject{{"canJoin", false}} << "active"
+                                              << false << true << 403 << "VOICE_ROOM_FORBIDDEN";
+    QTest::newRow("desktop voice gone") << "vr_open" << QJsonObject{{"transportReady", false}} << "active"
+                                        << true << false << 409 << "VOICE_TRANSPORT_NOT_READY";
+    QTest::newRow("archive") << "vr_open" << QJsonObject{{"status", "archived"}} << "archived" << true << true
+                             << 409 << "VOICE_ROOM_ARCHIVED";
+    QTest::newRow("bring back from the archive")
+        << "vr_old" << QJsonObject{{"status", "active"}} << "active" << true << true << 200 << "";
+    QTest::newRow("all three") << "vr_web"
+                               << QJsonObject{{"canJoin", false},
+                                              {"transportReady", true},
+                                              {"status", "full"}}
+                               << "full" << false << true << 403 << "VOICE_ROOM_FORBIDDEN";
+    QTest::newRow("empty body changes nothing")
+        << "vr_locked" << QJsonObject{} << "active" << false << true << 403 << "VOICE_ROOM_FORBIDDEN";
+}
+
+void TstDevVoiceRooms::roomControl() {
+    QFETCH(QString, room);
+    QFETCH(QJsonObject, body);
+    QFETCH(QString, status);
+    QFETCH(bool, canJoin);
+    QFETCH(bool, transportReady);
+    QFETCH(int, tokenStatus);
+    QFETCH(QString, tokenError);
+    const QJsonObject before = listedRoom(room);
+    QVERIFY(!before.isEmpty());
+
+    const HttpAnswer answer = dev(QStringLiteral("/dev/voice/rooms/") + room, body);
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.json(), (QJsonObject{{"ok", true},
+                                         {"room", QJsonObject{{"id", room},
+                                                              {"status", status},
+                                                              {"canJoin", canJoin},
+                                                              {"transportReady", transportReady}}}}));
+
+    // The list answers the new values and nothing else of the room moved.
+    QJsonObject expected = before;
+    expected["status"] = status;
+    expected["permissions"] = QJsonObject{{"canJoin", canJoin}};
+    expected["transportReady"] = transportReady;
+    QCOMPARE(listedRoom(room), expected);
+    // So does the room's token, for another account too.
+    const HttpAnswer token = call("POST", QStringLiteral("/api/v1/voice/rooms/%1/token").arg(room), m_bob);
+    QCOMPARE(token.status, tokenStatus);
+    QCOMPARE(token.json()["error"].toString(), tokenError);
+
+    // A reset brings the fixture's room back (and ends every session).
+    QCOMPARE(m_harness.send("POST", QStringLiteral("/dev/reset")).status, 200);
+    m_ann = m_harness.signIn(QStringLiteral("ann@quolm.test"), QStringLiteral("ann-secret"));
+    QCOMPARE(listedRoom(room), before);
+}
+
+void TstDevVoiceRooms::roomControlRefused_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unknown room") << "/dev/voice/rooms/vr_nowhere" << QByteArray(R"({"canJoin":true})") << 404
+                                  << "VOICE_ROOM_NOT_FOUND";
+    QTest::newRow("an order is no listed room")
+        << "/dev/voice/rooms/6" << QByteArray(R"({"canJoin":true})") << 404 << "VOICE_ROOM_NOT_FOUND";
+    QTest::newRow("canJoin not a flag")
+        << "/dev/voice/rooms/vr_locked" << QByteArray(R"({"canJoin":"yes"})") << 400 << "INVALID_REQUEST";
+    QTest::newRow("transportReady as a number")
+        << "/dev/voice/rooms/vr_web" << QByteArray(R"({"transportReady":1})") << 400 << "INVALID_REQUEST";
+    QTest::newRow("empty status") << "/dev/voice/rooms/vr_open" << QByteArray(R"({"status":""})") << 400
+                                  << "INVALID_REQUEST";
+    QTest::newRow("status not text") << "/dev/voice/rooms/vr_open" << QByteArray(R"({"status":null})") << 400
+                                     << "INVALID_REQUEST";
+    QTest::newRow("unknown field") << "/dev/voice/rooms/vr_open" << QByteArray(R"({"name":"Other"})") << 400
+                                   << "INVALID_REQUEST";
+    QTest::newRow("body not an object")
+        << "/dev/voice/rooms/vr_open" << QByteArray(R"([true])") << 400 << "INVALID_REQUEST";
+    // The good field is not applied when another one is bad.
+    QTest::newRow("one good field, one bad")
+        << "/dev/voice/rooms/vr_locked" << QByteArray(R"({"canJoin":true,"transportReady":"no"})") << 400
+        << "INVALID_REQUEST";
+    QTest::newRow("good flags, bad status")
+        << "/dev/voice/rooms/vr_web" << QByteArray(R"({"canJoin":false,"transportReady":true,"status":7})")
+        << 400 << "INVALID_REQUEST";
+}
+
+void TstDevVoiceRooms::roomControlRefused() {
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    const QJsonObject before = call("GET", QStringLiteral("/api/v1/voice/rooms"), m_ann).json();
+    QCOMPARE(before["items"].toArray().size(), 4);
+
+    const HttpAnswer answer = m_harness.send("POST", path, body);
+    QCOMPARE(answer.status, status);
+    QCOMPARE(answer.json()["error"].toString(), error);
+    QCOMPARE(call("GET", QStringLiteral("/api/v1/voice/rooms"), m_ann).json(), before);
 }
 
 QTEST_GUILESS_MAIN(TstDevVoiceRooms)

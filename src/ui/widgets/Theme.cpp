@@ -30,7 +30,7 @@ constexpr const char *signedInSheets[] = {
     ":/quolm/theme/shell.qss",     ":/quolm/theme/settings.qss", ":/quolm/theme/orders.qss",
     ":/quolm/theme/composer.qss",  ":/quolm/theme/account.qss",  ":/quolm/theme/messages.qss",
     ":/quolm/theme/chat.qss",      ":/quolm/theme/catalog.qss",  ":/quolm/theme/support.qss",
-    ":/quolm/theme/voicedock.qss",
+    ":/quolm/theme/voicedock.qss", ":/quolm/theme/voice.qss",
 };
 
 double currentRoot = 0;

@@ -66,7 +66,8 @@ void TestTheme::shippedSheetsUseOnlyPaletteTokens() {
          {":/quolm/theme/base.qss", ":/quolm/theme/signin.qss", ":/quolm/theme/shell.qss",
           ":/quolm/theme/settings.qss", ":/quolm/theme/orders.qss", ":/quolm/theme/composer.qss",
           ":/quolm/theme/account.qss", ":/quolm/theme/messages.qss", ":/quolm/theme/chat.qss",
-          ":/quolm/theme/catalog.qss", ":/quolm/theme/support.qss", ":/quolm/theme/voicedock.qss"}) {
+          ":/quolm/theme/catalog.qss", ":/quolm/theme/support.qss", ":/quolm/theme/voicedock.qss",
+          ":/quolm/theme/voice.qss"}) {
         QFile file(QString::fromLatin1(path));
         QVERIFY2(file.open(QIODevice::ReadOnly), path);
         sources.append(QString::fromUtf8(file.readAll()));
