@@ -56,6 +56,7 @@
 #include "ui/voice/VoiceEndpointClaim.h"
 #include "ui/voice/VoiceFlow.h"
 #include "ui/voice/VoiceMessageLine.h"
+#include "ui/voice/VoiceRoomsScreen.h"
 #include "ui/voice/VoiceTakeover.h"
 #include "ui/voice/VoiceTransport.h"
 #include "ui/voice/kit/AudioRoomKit.h"
@@ -223,6 +224,7 @@ void MainUi::installViews(ui::HostBridge &bridge, Updater *updater) {
     m_shell->setViewFactory(ui::ShellView::Orders, [this]() -> QWidget * { return makeOrdersView(); });
     m_shell->setViewFactory(ui::ShellView::Messages, [this]() -> QWidget * { return makeMessagesView(); });
     m_shell->setViewFactory(ui::ShellView::Support, [this]() -> QWidget * { return makeSupportView(); });
+    m_shell->setViewFactory(ui::ShellView::Voice, [this]() -> QWidget * { return makeVoiceView(); });
     m_shell->setDockFactory([this]() -> QWidget * { return makeVoiceDock(); });
     m_shell->setViewFactory(ui::ShellView::Profile, [this]() -> QWidget * {
         auto *view = new ui::AccountView(*m_account, *m_accountActions, *m_language);
@@ -421,6 +423,35 @@ void MainUi::switchChatChannel(const QString &channel) {
     }
     if (m_panel)
         m_panel->revealAndFocusAfter(220);
+}
+
+QWidget *MainUi::makeVoiceView() {
+    auto *view = new ui::VoiceRoomsScreen(*m_orders, *m_language);
+    ui::VoiceFlow *flow = m_voiceFlow.get();
+    view->setState(flow->state());
+    connect(flow, &ui::VoiceFlow::changed, view, [view, flow] { view->setState(flow->state()); });
+    connect(flow, &ui::VoiceFlow::microphoneLevelChanged, view, &ui::VoiceRoomsScreen::setMicrophoneLevel);
+    using Screen = ui::VoiceRoomsScreen;
+    const auto run = [this, view](auto signal, auto operation) {
+        connect(view, signal, m_voiceFlow.get(), [flow = m_voiceFlow.get(), operation](auto... arguments) {
+            runDetached((flow->*operation)(arguments...));
+        });
+    };
+    run(&Screen::refreshRequested, &ui::VoiceFlow::refreshVoiceRooms);
+    run(&Screen::pushToTalkToggled, &ui::VoiceFlow::togglePushToTalk);
+    run(&Screen::talkDown, &ui::VoiceFlow::talkDown);
+    run(&Screen::talkUp, &ui::VoiceFlow::talkUp);
+    run(&Screen::muteToggled, &ui::VoiceFlow::toggleMute);
+    run(&Screen::leaveRequested, &ui::VoiceFlow::leaveVoice);
+    run(&Screen::microphoneChosen, &ui::VoiceFlow::chooseMicrophone);
+    run(&Screen::speakerChosen, &ui::VoiceFlow::chooseSpeaker);
+    run(&Screen::hotkeyChosen, &ui::VoiceFlow::chooseHotkey);
+    run(&Screen::orderJoinRequested, &ui::VoiceFlow::joinOrderVoice);
+    run(&Screen::orderBrowserRequested, &ui::VoiceFlow::openVoiceInBrowser);
+    run(&Screen::roomJoinRequested, &ui::VoiceFlow::joinRoomVoice);
+    run(&Screen::roomLanguageChosen, &ui::VoiceFlow::setRoomLanguage);
+    connect(view, &Screen::devicesRequested, flow, [flow] { runDetached(flow->listDevices(true)); });
+    return view;
 }
 
 QWidget *MainUi::makeVoiceDock() {

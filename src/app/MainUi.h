@@ -167,6 +167,7 @@ private:
     void switchChatChannel(const QString &channel);
     void showVoiceState(ui::OrderDetailView &detail) const;
     QWidget *makeVoiceDock();
+    QWidget *makeVoiceView();
 
     // Each part is built from those declared above it and goes before them:
     // members are destroyed in the reverse order of their declaration. Only

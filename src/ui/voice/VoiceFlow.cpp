@@ -380,6 +380,12 @@ QCoro::Task<> VoiceFlow::talkUp() {
     co_await std::move(stopping);
 }
 
+QCoro::Task<> VoiceFlow::chooseHotkey(QString key) {
+    m_state.hotkey = key;
+    publish();
+    co_return;
+}
+
 QCoro::Task<> VoiceFlow::listDevices(bool requestPermission) {
     auto listing = listDevicesFor(requestPermission, Listing::Asked);
     co_await std::move(listing);

@@ -60,6 +60,8 @@ public:
     QCoro::Task<> togglePushToTalk();
     QCoro::Task<> talkDown();
     QCoro::Task<> talkUp();
+    // "F6" … "F12"; another text is ignored.
+    QCoro::Task<> chooseHotkey(QString key);
     QCoro::Task<> listDevices(bool requestPermission);
     QCoro::Task<> chooseMicrophone(QString deviceId);
     QCoro::Task<> chooseSpeaker(QString deviceId);
