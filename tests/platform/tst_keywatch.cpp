@@ -51,6 +51,14 @@ public:
     FocusedWindow(const FocusedWindow &) = delete;
     FocusedWindow &operator=(const FocusedWindow &) = delete;
 
+    // Full-screen games take the whole keyboard for themselves.
+    bool grabKeyboard() {
+        const int status =
+            XGrabKeyboard(m_display, m_window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        XSync(m_display, False);
+        return status == GrabSuccess;
+    }
+
     bool ready() const {
         if (!m_display)
             return false;
@@ -195,23 +203,32 @@ void TestKeyWatch::pressAndReleaseArriveOnceEach() {
 }
 
 void TestKeyWatch::focusedWindowKeepsEveryKey_data() {
+    QTest::addColumn<bool>("gameGrabsKeyboard");
     QTest::addColumn<QStringList>("keystrokes");
     QTest::addColumn<QStringList>("received");
-    QTest::newRow("tapped") << QStringList{"key", "F8", "key", "a"}
-                            << QStringList{"press F8", "release F8", "press a", "release a"};
+    const QStringList tapped{"key", "F8", "key", "a"};
+    const QStringList tappedReceived{"press F8", "release F8", "press a", "release a"};
     // A grab would turn into a grab of the whole keyboard here: the
     // game would get neither the talk key nor anything typed under it.
-    QTest::newRow("keys typed while held")
-        << QStringList{"keydown", "F8", "sleep", "0.8", "key", "a", "key", "s", "keyup", "F8"}
-        << QStringList{"press F8", "press a", "release a", "press s", "release s", "release F8"};
+    const QStringList held{"keydown", "F8", "sleep", "0.8", "key", "a", "key", "s", "keyup", "F8"};
+    const QStringList heldReceived{"press F8", "press a", "release a", "press s", "release s", "release F8"};
+    QTest::newRow("tapped") << false << tapped << tappedReceived;
+    QTest::newRow("keys typed while held") << false << held << heldReceived;
+    // Raw events reach a client of XInput 2.1 or later through another
+    // client's keyboard grab.
+    QTest::newRow("tapped, game grabs the keyboard") << true << tapped << tappedReceived;
+    QTest::newRow("keys typed while held, game grabs the keyboard") << true << held << heldReceived;
 }
 
 void TestKeyWatch::focusedWindowKeepsEveryKey() {
     requireX11();
+    QFETCH(bool, gameGrabsKeyboard);
     QFETCH(QStringList, keystrokes);
     QFETCH(QStringList, received);
     FocusedWindow game;
     QVERIFY(game.ready());
+    if (gameGrabsKeyboard)
+        QVERIFY(game.grabKeyboard());
     const int id = m_watch->registerShortcut(QStringLiteral("F8"));
     QVERIFY(type(keystrokes));
     QVERIFY(m_delivery->waitForRelease(id));
