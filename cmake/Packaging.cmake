@@ -62,7 +62,8 @@ set(QUOLM_DEBIAN_DEPENDS
     "libqt6keychain1"
     "libsodium23"
     "libxml2"
-    "libx11-6")
+    "libx11-6"
+    "libxi6")
 list(JOIN QUOLM_DEBIAN_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 
 include(CPack)

@@ -140,6 +140,7 @@ int ClientApplication::runInsideHost() {
     hostPlatform.urls = &m_platform->urls();
     hostPlatform.credentials = &m_platform->credentials();
     hostPlatform.shortcuts = &m_platform->shortcuts();
+    hostPlatform.keyWatch = &m_platform->keyWatch();
     m_updater = makeUpdater();
     hostPlatform.updater = m_updater.get();
     m_host = std::make_unique<host::Host>(std::move(*context), std::move(hostPlatform));

@@ -34,9 +34,23 @@ public:
     // label); the Host does it or, where the desktop cannot, leaves it.
     void requestWindowDrag(const QString &callerLabel) { Q_EMIT windowDragRequested(callerLabel); }
 
+    // The shell's global-shortcut service, a shell service too: key
+    // combinations ("F8") that reach a window wherever the keyboard focus
+    // is, while the focused application still receives them. Only the main
+    // window may register. Answers the registration's id, or raises a
+    // Failure carrying the service's sentence or code; a channel without the
+    // service raises "GLOBAL_SHORTCUTS_UNAVAILABLE".
+    virtual int registerGlobalShortcut(const QString &callerLabel, const QString &keys);
+    // Gives back one of the caller's own registrations; any other id is
+    // ignored.
+    virtual void unregisterGlobalShortcut(const QString &callerLabel, int id);
+
 Q_SIGNALS:
     void eventEmitted(const QString &targetLabel, const QString &event, const QJsonValue &payload);
     void windowDragRequested(const QString &callerLabel);
+    // A registered combination went down (pressed) or up, for the window
+    // that registered it.
+    void globalShortcutChanged(const QString &targetLabel, int id, bool pressed);
 };
 
 } // namespace quolm

@@ -2,6 +2,7 @@
 
 #include "common/Failure.h"
 #include "common/JsonType.h"
+#include "host/GlobalShortcutService.h"
 
 namespace quolm::host {
 namespace {
@@ -108,6 +109,25 @@ QCoro::Task<CommandResult> CommandBus::invoke(QString callerLabel, QString name,
 void CommandBus::emitEvent(const QStringList &targetLabels, const QString &event, const QJsonValue &payload) {
     for (const QString &label : targetLabels)
         Q_EMIT eventEmitted(label, event, payload);
+}
+
+void CommandBus::setGlobalShortcuts(GlobalShortcutService *service) {
+    if (m_globalShortcuts)
+        m_globalShortcuts->disconnect(this);
+    m_globalShortcuts = service;
+    if (service)
+        connect(service, &GlobalShortcutService::changed, this, &HostChannel::globalShortcutChanged);
+}
+
+int CommandBus::registerGlobalShortcut(const QString &callerLabel, const QString &keys) {
+    if (!m_globalShortcuts)
+        return HostChannel::registerGlobalShortcut(callerLabel, keys);
+    return m_globalShortcuts->registerShortcut(callerLabel, keys);
+}
+
+void CommandBus::unregisterGlobalShortcut(const QString &callerLabel, int id) {
+    if (m_globalShortcuts)
+        m_globalShortcuts->unregisterShortcut(callerLabel, id);
 }
 
 } // namespace quolm::host

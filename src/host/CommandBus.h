@@ -4,9 +4,12 @@
 #include "host/CommandDefinition.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 
 namespace quolm::host {
+
+class GlobalShortcutService;
 
 // The Host's command table and its dispatch: exact names, argument decoding
 // before anything else, the caller check next, then the body. Every failure
@@ -25,8 +28,15 @@ public:
     // Sends a host event to each listed window, in the order given.
     void emitEvent(const QStringList &targetLabels, const QString &event, const QJsonValue &payload);
 
+    // The global-shortcut service the channel offers beside the commands;
+    // without one every registration is refused.
+    void setGlobalShortcuts(GlobalShortcutService *service);
+    int registerGlobalShortcut(const QString &callerLabel, const QString &keys) override;
+    void unregisterGlobalShortcut(const QString &callerLabel, int id) override;
+
 private:
     QHash<QString, CommandDefinition> m_commands;
+    QPointer<GlobalShortcutService> m_globalShortcuts;
 };
 
 // The error texts of the shell's own dispatch failures.

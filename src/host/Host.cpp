@@ -4,6 +4,7 @@
 #include "common/Failure.h"
 #include "common/WindowLabels.h"
 #include "host/CatalogCommands.h"
+#include "host/GlobalShortcutService.h"
 #include "host/HostWindow.h"
 #include "host/LinkCommands.h"
 #include "host/NotificationCommands.h"
@@ -63,6 +64,8 @@ Host::Host(ApplicationContext context, HostPlatform platform, QObject *parent)
     registerWindowCommands(m_commands, *m_windows);
     m_windowEvents->setOverlayCloseHandler([this] { m_overlayController->hideOverlay(); });
     connect(&m_commands, &HostChannel::windowDragRequested, this, &Host::startWindowDrag);
+    m_globalShortcuts = std::make_unique<GlobalShortcutService>(m_platform.keyWatch);
+    m_commands.setGlobalShortcuts(m_globalShortcuts.get());
 }
 
 Host::~Host() {

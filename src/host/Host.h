@@ -30,6 +30,7 @@ class Updater;
 
 namespace quolm::host {
 
+class GlobalShortcutService;
 class HostWindow;
 class TrayController;
 class WindowEventHandler;
@@ -42,7 +43,11 @@ struct HostPlatform {
     std::function<void(int status)> exitProcess;
     platform::UrlLauncher *urls = nullptr;
     platform::CredentialStore *credentials = nullptr;
+    // Keys taken for this application alone (the recovery shortcut).
     platform::GlobalShortcuts *shortcuts = nullptr;
+    // Keys watched without taking them from the focused application: the
+    // UI layer's global-shortcut service (push-to-talk).
+    platform::GlobalShortcuts *keyWatch = nullptr;
     // The desktop updater and the restart into the installed version; none
     // in builds that cannot update themselves.
     Updater *updater = nullptr;
@@ -109,6 +114,7 @@ private:
     std::unique_ptr<platform::QtWindowService> m_windows;
     std::unique_ptr<overlay::OverlayController> m_overlayController;
     std::unique_ptr<overlay::RecoveryShortcut> m_recoveryShortcut;
+    std::unique_ptr<GlobalShortcutService> m_globalShortcuts;
 };
 
 } // namespace quolm::host

@@ -34,13 +34,19 @@ public:
     NotificationService &notifications() const { return *m_notifications; }
     UrlLauncher &urls() const { return *m_urls; }
     CredentialStore &credentials() const { return *m_credentials; }
+    // Combinations taken for this application alone: the key never reaches
+    // the focused window (the overlay's recovery shortcut).
     GlobalShortcuts &shortcuts() const { return *m_shortcuts; }
+    // Combinations watched without taking them: the focused window, a game,
+    // still receives every key (the push-to-talk key).
+    GlobalShortcuts &keyWatch() const { return *m_keyWatch; }
 
 private:
     std::unique_ptr<NotificationService> m_notifications;
     std::unique_ptr<UrlLauncher> m_urls;
     std::unique_ptr<CredentialStore> m_credentials;
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
+    std::unique_ptr<GlobalShortcuts> m_keyWatch;
 };
 
 } // namespace quolm::platform

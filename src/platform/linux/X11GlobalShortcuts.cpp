@@ -1,6 +1,7 @@
 #include "platform/linux/X11GlobalShortcuts.h"
 
 #include "common/Failure.h"
+#include "platform/linux/X11Keys.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -14,35 +15,6 @@
 
 namespace quolm::platform {
 namespace {
-
-// The modifiers a combination is made of; every other bit of an event's
-// state (lock keys, mouse buttons) is ignored when matching.
-constexpr unsigned combinationMask = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
-
-unsigned x11Modifiers(Qt::KeyboardModifiers modifiers) {
-    unsigned mask = 0;
-    if (modifiers.testFlag(Qt::ShiftModifier))
-        mask |= ShiftMask;
-    if (modifiers.testFlag(Qt::ControlModifier))
-        mask |= ControlMask;
-    if (modifiers.testFlag(Qt::AltModifier))
-        mask |= Mod1Mask;
-    if (modifiers.testFlag(Qt::MetaModifier))
-        mask |= Mod4Mask;
-    return mask;
-}
-
-std::optional<KeySym> x11KeySym(Qt::Key key) {
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return XK_F1 + (key - Qt::Key_F1);
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return XK_a + (key - Qt::Key_A);
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return XK_0 + (key - Qt::Key_0);
-    if (key == Qt::Key_Space)
-        return XK_space;
-    return std::nullopt;
-}
 
 // A grab fails asynchronously: the error arrives through Xlib's one
 // process-wide handler. It is swapped in only around a grab and hands errors
@@ -115,11 +87,11 @@ void X11GlobalShortcuts::connectToDisplay() {
 
 int X11GlobalShortcuts::registerShortcut(const ShortcutKeys &keys) {
     connectToDisplay();
-    const std::optional<KeySym> keySym = x11KeySym(keys.key);
+    const std::optional<KeySym> keySym = x11::keySym(keys.key);
     const unsigned keycode = keySym ? XKeysymToKeycode(m_display, *keySym) : 0;
     if (keycode == 0)
         throw Failure(QStringLiteral("%1 is not on this keyboard").arg(keys.toText()));
-    const unsigned modifiers = x11Modifiers(keys.modifiers);
+    const unsigned modifiers = x11::modifierMask(keys.modifiers);
     for (const auto &[id, registration] : m_registrations) {
         if (registration.keycode == keycode && registration.modifiers == modifiers)
             throw Failure(QStringLiteral("%1 is already registered").arg(keys.toText()));
@@ -200,7 +172,7 @@ void X11GlobalShortcuts::readEvents() {
 
 void X11GlobalShortcuts::keyPressed(unsigned keycode, unsigned state) {
     for (auto &[id, registration] : m_registrations) {
-        if (registration.keycode != keycode || registration.modifiers != (state & combinationMask))
+        if (registration.keycode != keycode || registration.modifiers != (state & x11::combinationMask()))
             continue;
         // Presses of a key already held are its auto-repeat.
         if (registration.held)

@@ -1,6 +1,7 @@
 #include "platform/windows/WinGlobalShortcuts.h"
 
 #include "common/Failure.h"
+#include "platform/windows/WinKeys.h"
 
 #include <QCoreApplication>
 
@@ -25,17 +26,6 @@ UINT winModifiers(Qt::KeyboardModifiers modifiers) {
     if (modifiers.testFlag(Qt::MetaModifier))
         mask |= MOD_WIN;
     return mask;
-}
-
-std::optional<UINT> virtualKey(Qt::Key key) {
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return VK_F1 + (key - Qt::Key_F1);
-    // Letters and digits are their own upper-case ASCII codes.
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
-        return UINT(key);
-    if (key == Qt::Key_Space)
-        return VK_SPACE;
-    return std::nullopt;
 }
 
 QString systemErrorText(DWORD error) {
@@ -63,7 +53,7 @@ WinGlobalShortcuts::~WinGlobalShortcuts() {
 }
 
 int WinGlobalShortcuts::registerShortcut(const ShortcutKeys &keys) {
-    const std::optional<UINT> key = virtualKey(keys.key);
+    const std::optional<unsigned> key = win::virtualKey(keys.key);
     if (!key)
         throw Failure(QStringLiteral("%1 is not on this keyboard").arg(keys.toText()));
     for (const auto &[id, registration] : m_registrations) {

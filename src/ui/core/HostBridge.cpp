@@ -14,6 +14,12 @@ HostBridge::HostBridge(HostChannel *channel, QString windowLabel, QObject *paren
                     if (target == m_label)
                         Q_EMIT hostEvent(event, payload);
                 });
+        connect(channel, &HostChannel::globalShortcutChanged, this,
+                [this](const QString &target, int id, bool pressed) {
+                    if (target == m_label)
+                        Q_EMIT globalShortcut(id, pressed ? QStringLiteral("Pressed")
+                                                          : QStringLiteral("Released"));
+                });
     }
 }
 
@@ -24,6 +30,17 @@ QCoro::Task<QJsonValue> HostBridge::invoke(QString command, QJsonObject args) {
     if (!result.ok)
         throw Failure(result.error);
     co_return result.value;
+}
+
+int HostBridge::registerGlobalShortcut(const QString &keys) {
+    if (!m_channel)
+        throw Failure(QStringLiteral("HOST_UNAVAILABLE"));
+    return m_channel->registerGlobalShortcut(m_label, keys);
+}
+
+void HostBridge::unregisterGlobalShortcut(int id) {
+    if (m_channel)
+        m_channel->unregisterGlobalShortcut(m_label, id);
 }
 
 } // namespace quolm::ui

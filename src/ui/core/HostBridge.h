@@ -27,8 +27,19 @@ public:
     // error string ("HOST_UNAVAILABLE" outside the Host).
     QCoro::Task<QJsonValue> invoke(QString command, QJsonObject args = {});
 
+    // The shell's global-shortcut service, for this window: keys ("F8")
+    // that reach it wherever the keyboard focus is. Answers the
+    // registration's id or raises a Failure with the service's text
+    // ("HOST_UNAVAILABLE" outside the Host); only the main window is served.
+    int registerGlobalShortcut(const QString &keys);
+    // Gives back one of this window's registrations; nothing outside the
+    // Host. No release follows for a key still held.
+    void unregisterGlobalShortcut(int id);
+
 Q_SIGNALS:
     void hostEvent(const QString &event, const QJsonValue &payload);
+    // A registration of this window: state "Pressed" or "Released".
+    void globalShortcut(int id, const QString &state);
 
 private:
     QPointer<HostChannel> m_channel;
