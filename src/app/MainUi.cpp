@@ -155,7 +155,7 @@ MainUi::MainUi(ui::HostBridge &bridge, ui::SessionStore &sessionStore, Setup set
           .browser = *m_voiceInBrowser,
           .signingOut = [this] { return m_shell && m_shell->signIn().signingOut(); },
           .alert = [this](const QString &text) { m_alert(text); },
-          .insideHost = bridge.insideHost(),
+          .bridge = bridge,
       }))
     , m_network(std::make_unique<ui::NetworkReachability>())
     , m_followSystemNetwork(setup.followSystemNetwork)

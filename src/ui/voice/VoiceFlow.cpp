@@ -1,6 +1,8 @@
 #include "ui/voice/VoiceFlow.h"
 
+#include "common/Detached.h"
 #include "common/Failure.h"
+#include "ui/core/HostBridge.h"
 #include "ui/core/Preferences.h"
 #include "ui/i18n/CurrentLanguage.h"
 #include "ui/i18n/LanguageList.h"
@@ -8,6 +10,7 @@
 #include "ui/net/HttpClient.h"
 #include "ui/orders/OrderVoiceJoin.h"
 #include "ui/orders/VoiceInBrowser.h"
+#include "ui/voice/PushToTalkHotkey.h"
 #include "ui/voice/VoiceEndpointClaim.h"
 #include "ui/voice/VoiceJoinOptions.h"
 #include "ui/voice/VoiceMessageLine.h"
@@ -65,8 +68,15 @@ QString keptOrFirst(const QString &chosen, const QList<AudioRoomKit::Device> &de
 
 VoiceFlow::VoiceFlow(Setup setup, QObject *parent)
     : QObject(parent)
-    , m_setup(std::move(setup)) {
-    m_state.insideHost = m_setup.insideHost;
+    , m_setup(std::move(setup))
+    , m_hotkey(std::make_unique<PushToTalkHotkey>(m_setup.bridge, m_setup.preferences)) {
+    m_state.insideHost = m_setup.bridge.insideHost();
+    m_state.hotkey = m_hotkey->key();
+    connect(m_hotkey.get(), &PushToTalkHotkey::changed, this, &VoiceFlow::showHotkey);
+    // The key talks only in push-to-talk mode and while connected; a missed
+    // press is silent.
+    connect(m_hotkey.get(), &PushToTalkHotkey::pressed, this, [this] { runDetached(talkDown()); });
+    connect(m_hotkey.get(), &PushToTalkHotkey::released, this, [this] { runDetached(talkUp()); });
     m_state.roomLanguageDefault = resolveRoomLanguage(m_setup.preferences, m_setup.language.code());
     m_state.messageLine = m_setup.line.text();
     if (m_setup.transport) {
@@ -89,7 +99,17 @@ VoiceFlow::VoiceFlow(Setup setup, QObject *parent)
     });
 }
 
-VoiceFlow::~VoiceFlow() = default;
+VoiceFlow::~VoiceFlow() {
+    // The shell ends: the key goes back to the desktop.
+    m_hotkey->stop();
+}
+
+void VoiceFlow::showHotkey() {
+    m_state.hotkey = m_hotkey->key();
+    m_state.hotkeyRegistered = m_hotkey->registered();
+    m_state.hotkeyError = m_hotkey->error();
+    publish();
+}
 
 QString VoiceFlow::resolveRoomLanguage(Preferences &preferences, const QString &interfaceLanguage) {
     const std::optional<QString> stored = preferences.value(roomLanguageKey);
@@ -346,6 +366,7 @@ QCoro::Task<> VoiceFlow::togglePushToTalk() {
     QPointer<VoiceFlow> self(this);
     m_state.pushToTalk = !m_state.pushToTalk;
     publish();
+    m_hotkey->setWanted(m_state.pushToTalk);
     if (!connected() || !m_setup.transport)
         co_return;
     try {
@@ -381,8 +402,7 @@ QCoro::Task<> VoiceFlow::talkUp() {
 }
 
 QCoro::Task<> VoiceFlow::chooseHotkey(QString key) {
-    m_state.hotkey = key;
-    publish();
+    m_hotkey->setKey(key);
     co_return;
 }
 

@@ -9,11 +9,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace quolm::ui {
 
 class CoreApi;
 class CurrentLanguage;
+class HostBridge;
+class PushToTalkHotkey;
 class Preferences;
 class VoiceEndpointClaim;
 class VoiceInBrowser;
@@ -43,7 +46,8 @@ public:
         std::function<bool()> signingOut;
         // Shows a blocking alert (the browser fallback's failures).
         std::function<void(const QString &text)> alert;
-        bool insideHost = false;
+        // The main window's: inside the Host it carries the global hotkey.
+        HostBridge &bridge;
     };
 
     explicit VoiceFlow(Setup setup, QObject *parent = nullptr);
@@ -95,7 +99,10 @@ private:
     void publish();
     static QString resolveRoomLanguage(Preferences &preferences, const QString &interfaceLanguage);
 
+    void showHotkey();
+
     Setup m_setup;
+    std::unique_ptr<PushToTalkHotkey> m_hotkey;
     VoiceFlowState m_state;
     int m_level = 0;
 };

@@ -4,8 +4,8 @@
 // what was asked of it and plays the person pressing the key.
 
 #include "common/Failure.h"
-#include "common/HostChannel.h"
 #include "common/WindowLabels.h"
+#include "support/ShellShortcuts.h"
 #include "ui/core/HostBridge.h"
 #include "ui/core/Preferences.h"
 #include "ui/voice/PushToTalkHotkey.h"
@@ -20,48 +20,11 @@
 
 using namespace quolm;
 using namespace quolm::ui;
+using quolm::test::ShellShortcuts;
 
 namespace {
 
 const QString hotkeyPreference = QStringLiteral("quolm-gaming:voice-ptt-hotkey");
-
-// The shell's global-shortcut service: registrations by label, a refusal on
-// demand, and key events sent as the Host sends them.
-class ShellShortcuts final : public HostChannel {
-    Q_OBJECT
-public:
-    QCoro::Task<CommandResult> invoke(QString, QString name, QJsonObject) override {
-        co_return CommandResult::failure(QStringLiteral("command %1 not found").arg(name));
-    }
-    int registerGlobalShortcut(const QString &callerLabel, const QString &keys) override {
-        calls.append(QStringLiteral("register %1 %2").arg(callerLabel, keys));
-        if (refusal)
-            throw Failure(*refusal);
-        const int id = m_nextId++;
-        held.insert(id, keys);
-        return id;
-    }
-    void unregisterGlobalShortcut(const QString &callerLabel, int id) override {
-        calls.append(QStringLiteral("unregister %1 %2").arg(callerLabel).arg(id));
-        held.remove(id);
-        if (unregisterFails)
-            throw Failure(QStringLiteral("the shell is gone"));
-    }
-    void key(int id, bool pressed, const QString &label = labels::main) {
-        Q_EMIT globalShortcutChanged(label, id, pressed);
-    }
-    int idOf(const QString &keys) const { return held.key(keys, -1); }
-
-    QStringList calls;
-    QMap<int, QString> held;
-    std::optional<QString> refusal;
-    bool unregisterFails = false;
-
-private:
-    // Not 1: an id the hotkey made up itself would not pass for the
-    // service's.
-    int m_nextId = 41;
-};
 
 // The main window's preferences and bridge, as the application owns them;
 // outside the Host the bridge has no channel.

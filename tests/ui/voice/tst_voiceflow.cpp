@@ -8,6 +8,7 @@
 #include "harness/AwaitTask.h"
 #include "support/RoutedApiServer.h"
 #include "support/ScriptedRoomKit.h"
+#include "support/ShellShortcuts.h"
 #include "ui/core/HostBridge.h"
 #include "ui/core/Preferences.h"
 #include "ui/core/SessionStore.h"
@@ -55,7 +56,8 @@ struct FlowRig {
     std::unique_ptr<VoiceTransport> transport;
     std::unique_ptr<VoiceEndpointClaim> claim;
     VoiceMessageLine line;
-    HostBridge bridge{nullptr, QStringLiteral("main")};
+    // Inside the Host only where a test gives the shell's shortcuts.
+    std::unique_ptr<HostBridge> bridge;
     std::unique_ptr<VoiceInBrowser> browser;
     QStringList alerts;
     QList<QUrl> openedPages;
@@ -63,7 +65,9 @@ struct FlowRig {
     std::unique_ptr<VoiceFlow> flow;
 
     // coreApi: another server plays the core API.
-    bool start(QString *error, const QString &storedRoomLanguage = {}, const QUrl &coreApi = {}) {
+    bool start(QString *error, const QString &storedRoomLanguage = {}, const QUrl &coreApi = {},
+               HostChannel *shell = nullptr) {
+        bridge = std::make_unique<HostBridge>(shell, QStringLiteral("main"));
         QFile demo(QStringLiteral(QUOLM_DEMO_FIXTURE));
         if (!demo.open(QIODevice::ReadOnly) || !services.start(demo.readAll(), error))
             return false;
@@ -84,7 +88,7 @@ struct FlowRig {
         api->setTokenProvider([token]() -> QCoro::Task<std::optional<QString>> { co_return token; });
         transport = std::make_unique<VoiceTransport>(kit);
         claim = std::make_unique<VoiceEndpointClaim>(*api, nullptr);
-        browser = std::make_unique<VoiceInBrowser>(*api, bridge);
+        browser = std::make_unique<VoiceInBrowser>(*api, *bridge);
         browser->setPageOpener([this](const QUrl &url) {
             openedPages.append(url);
             return true;
@@ -102,7 +106,7 @@ struct FlowRig {
             .browser = *browser,
             .signingOut = [this] { return signingOut; },
             .alert = [this](const QString &text) { alerts.append(text); },
-            .insideHost = false,
+            .bridge = *bridge,
         });
         return true;
     }
@@ -341,6 +345,70 @@ private Q_SLOTS:
         test::awaitTask(m_rig->flow->togglePushToTalk());
         QVERIFY(!m_rig->state().pushToTalk);
         QVERIFY(!m_rig->state().snapshot.muted);
+    }
+
+    // Inside the Host, push-to-talk takes the global key: a refusal is
+    // shown and the on-screen buttons still talk; the key talks while
+    // connected; another key is registered in its place.
+    void theGlobalHotkey() {
+        test::ShellShortcuts shell;
+        m_rig = std::make_unique<FlowRig>();
+        QString error;
+        QVERIFY2(m_rig->start(&error, {}, {}, &shell), qPrintable(error));
+        QVERIFY(m_rig->state().insideHost);
+        QCOMPARE(m_rig->state().hotkey, QStringLiteral("F8"));
+        m_rig->joinOrder();
+
+        shell.refusal = QStringLiteral("F8 belongs to another application");
+        test::awaitTask(m_rig->flow->togglePushToTalk());
+        QVERIFY(!m_rig->state().hotkeyRegistered);
+        QCOMPARE(m_rig->state().hotkeyError, QStringLiteral("F8 belongs to another application"));
+        QVERIFY(m_rig->state().snapshot.muted);
+        test::awaitTask(m_rig->flow->talkDown());
+        QVERIFY(!m_rig->state().snapshot.muted);
+        test::awaitTask(m_rig->flow->talkUp());
+        QVERIFY(m_rig->state().snapshot.muted);
+
+        // Off and on again, and the service takes it.
+        shell.refusal.reset();
+        test::awaitTask(m_rig->flow->togglePushToTalk());
+        QVERIFY(m_rig->state().hotkeyError.isEmpty());
+        test::awaitTask(m_rig->flow->togglePushToTalk());
+        QVERIFY(m_rig->state().hotkeyRegistered);
+        QVERIFY(m_rig->state().snapshot.muted);
+        const int f8 = shell.idOf(QStringLiteral("F8"));
+        QVERIFY(f8 > 0);
+        shell.key(f8, true);
+        QTRY_VERIFY(!m_rig->state().snapshot.muted);
+        shell.key(f8, false);
+        QTRY_VERIFY(m_rig->state().snapshot.muted);
+
+        test::awaitTask(m_rig->flow->chooseHotkey(QStringLiteral("F10")));
+        QCOMPARE(m_rig->state().hotkey, QStringLiteral("F10"));
+        QVERIFY(m_rig->state().hotkeyRegistered);
+        QCOMPARE(shell.idOf(QStringLiteral("F8")), -1);
+        QVERIFY(shell.idOf(QStringLiteral("F10")) > 0);
+        QCOMPARE(m_rig->preferences->value(QStringLiteral("quolm-gaming:voice-ptt-hotkey")),
+                 std::optional<QString>(QStringLiteral("F10")));
+
+        // Not connected: the key does nothing.
+        test::awaitTask(m_rig->flow->leaveVoice());
+        const int updates = m_rig->kitCalls("updateLocalAudio").size();
+        shell.key(shell.idOf(QStringLiteral("F10")), true);
+        QTest::qWait(50);
+        QCOMPARE(m_rig->kitCalls("updateLocalAudio").size(), updates);
+
+        // The shell ends: the key goes back.
+        m_rig->flow.reset();
+        QVERIFY(shell.held.isEmpty());
+    }
+
+    // Outside the Host nothing is registered and no error shows.
+    void noHotkeyOutsideTheHost() {
+        test::awaitTask(m_rig->flow->togglePushToTalk());
+        QVERIFY(!m_rig->state().insideHost);
+        QVERIFY(!m_rig->state().hotkeyRegistered);
+        QVERIFY(m_rig->state().hotkeyError.isEmpty());
     }
 
     void aJoinInPushToTalkStartsMuted() {
