@@ -3,6 +3,7 @@
 #include "app/MainUi.h"
 #include "async/SleepFor.h"
 #include "common/Clock.h"
+#include "common/Detached.h"
 #include "ui/account/AccountStore.h"
 #include "ui/account/PasswordConfirmDialog.h"
 #include "ui/catalog/PriceListView.h"
@@ -31,6 +32,8 @@
 #include "ui/support/SupportOrdersTab.h"
 #include "ui/support/SupportProgressPanel.h"
 #include "ui/support/SupportView.h"
+#include "ui/voice/VoiceFlow.h"
+#include "ui/voice/kit/SimulatedRoomKit.h"
 #include "ui/widgets/CollapsibleSection.h"
 #include "ui/widgets/TabButton.h"
 #include "ui/widgets/TabStrip.h"
@@ -115,6 +118,11 @@ bool ScreenshotTour::run(const QString &language, const QString &textSize, QStri
     setup.config.websiteOrigin = QUrl(setup.config.coreApiBase);
     setup.websiteHost = QStringLiteral("quolm.test");
     setup.preferencesPath = preferencesPath;
+    // The simulated room of the stand-in services; without a sound server
+    // it still connects.
+    setup.makeAudioKit = [origin = m_services](ui::HttpClient &http) -> std::unique_ptr<ui::AudioRoomKit> {
+        return std::make_unique<ui::SimulatedRoomKit>(http, origin);
+    };
     app::MainUi window(bridge, sessionStore, std::move(setup), SystemClock::instance());
     window.setWindowTitle(QStringLiteral("Quolm Raruri"));
     window.resize(1280, 800);
@@ -194,6 +202,11 @@ bool ScreenshotTour::run(const QString &language, const QString &textSize, QStri
     // preview, and the orders tab.
     if (!shootSupport(window))
         return fail(QStringLiteral("cannot write the support screenshots"));
+
+    // Voice: not ready, the rooms, in a room with push-to-talk, and the
+    // dock under another view, connected and reconnecting.
+    if (!shootVoice(window))
+        return fail(QStringLiteral("cannot write the voice screenshots"));
 
     // The account: Google linked (the demo account) with the password
     // dialog open over it, then not linked, then a save the website refuses.
@@ -408,6 +421,56 @@ bool ScreenshotTour::shootAccount(app::MainUi &window) {
     if (!waitFor([&] { return !account.busy() && !account.message().empty(); }))
         return false;
     return save(*page(), QStringLiteral("profile-failure"));
+}
+
+bool ScreenshotTour::shootVoice(app::MainUi &window) {
+    ui::AppShell &shell = window.shell();
+    ui::VoiceFlow &flow = window.voiceFlow();
+    const auto page = [&shell]() -> QWidget * { return shell.signedInLayout().mainArea()->widget(); };
+    const auto refreshed = [&] {
+        runDetached(flow.refreshVoiceRooms());
+        return waitFor([&] { return !flow.state().roomsLoading; });
+    };
+
+    if (!post(QStringLiteral("/dev/voice"), R"({"signerConfigured": false})"))
+        return false;
+    shell.switchView(ShellView::Voice);
+    if (!refreshed() || flow.state().desktopReady || !save(*page(), QStringLiteral("voice-notready")))
+        return false;
+
+    if (!post(QStringLiteral("/dev/voice"), R"({"signerConfigured": true})") || !refreshed() ||
+        !flow.state().desktopReady || !save(*page(), QStringLiteral("voice-rooms")))
+        return false;
+
+    // A steady network report, so the strip shows figures.
+    if (!post(QStringLiteral("/dev/voice/network"),
+              R"({"quality": 2, "rttMs": 48, "loss": 1, "reportIntervalMs": 100})"))
+        return false;
+    runDetached(flow.joinOrderVoice(QStringLiteral("so_20418")));
+    if (!waitFor([&] {
+            return flow.state().snapshot.state == QLatin1String("connected") && !flow.state().joiningKey;
+        }))
+        return false;
+    runDetached(flow.togglePushToTalk());
+    if (!waitFor(
+            [&] { return flow.state().snapshot.muted && flow.state().snapshot.uplinkRttMs.has_value(); }) ||
+        !save(window, QStringLiteral("voice-connected")))
+        return false;
+
+    shell.switchView(ShellView::Home);
+    if (!save(window, QStringLiteral("dock-connected")))
+        return false;
+    if (!post(QStringLiteral("/dev/voice/network"), R"({"interruptSeconds": 30})") ||
+        !waitFor([&] { return flow.state().snapshot.reconnecting; }) ||
+        !save(window, QStringLiteral("dock-reconnecting")))
+        return false;
+
+    if (!post(QStringLiteral("/dev/voice/network"), R"({"interruptSeconds": 0, "reportIntervalMs": 2000})"))
+        return false;
+    runDetached(flow.togglePushToTalk());
+    runDetached(flow.leaveVoice());
+    return waitFor(
+        [&] { return flow.state().snapshot.state == QLatin1String("idle") && !flow.state().joiningKey; });
 }
 
 } // namespace quolm::tools

@@ -34,6 +34,7 @@ private:
     bool shootChat(app::MainUi &window);
     bool shootCatalog(app::MainUi &window);
     bool shootSupport(app::MainUi &window);
+    bool shootVoice(app::MainUi &window);
     // The window's picture with a dialog window painted over it.
     bool saveWithDialog(QWidget &window, QWidget &dialog, const QString &name);
 

@@ -393,8 +393,10 @@ void VoiceRoomsScreen::renderHotkey() {
     }
     // The global hotkey is a service of the desktop shell.
     m_hotkey->setEnabled(m_state.insideHost);
-    m_hotkeyStatus->setVisible(m_state.pushToTalk);
-    if (!m_state.pushToTalk)
+    // Outside the Host no key is ever registered: a status would wait
+    // forever.
+    m_hotkeyStatus->setVisible(m_state.pushToTalk && m_state.insideHost);
+    if (!m_state.pushToTalk || !m_state.insideHost)
         return;
     const QString status = m_state.hotkeyRegistered
                                ? m_language.translate(QStringLiteral("voice.pttHotkeyReady"),

@@ -716,7 +716,7 @@ void TestVoiceRoomsScreen::hotkeyRow_data() {
     QTest::newRow("on its way") << true << true << false << ""
                                 << "Connecting…";
     QTest::newRow("outside the Host") << false << true << false << ""
-                                      << "Connecting…";
+                                      << "";
 }
 
 void TestVoiceRoomsScreen::hotkeyRow() {
