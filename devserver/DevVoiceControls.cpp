@@ -37,6 +37,25 @@ bool onlyKeys(const QJsonObject &body, std::initializer_list<const char *> keys,
     return true;
 }
 
+// Reads each flag the body has into its target; a flag that is no boolean
+// is refused before anything is read.
+template <typename Target>
+std::optional<QHttpServerResponse> readFlags(const QJsonObject &body,
+                                             std::initializer_list<std::pair<const char *, Target *>> flags) {
+    for (const auto &[flag, target] : flags) {
+        const QJsonValue value = body.value(QLatin1String(flag));
+        if (!value.isUndefined() && !value.isBool())
+            return RouteGroup::invalidRequest(
+                QStringLiteral("\"%1\" must be true or false").arg(QLatin1String(flag)));
+    }
+    for (const auto &[flag, target] : flags) {
+        const QJsonValue value = body.value(QLatin1String(flag));
+        if (!value.isUndefined())
+            *target = value.toBool();
+    }
+    return std::nullopt;
+}
+
 QHttpServerResponse unknownField(const QString &key) {
     return RouteGroup::invalidRequest(QStringLiteral("unknown field \"%1\"").arg(key));
 }
@@ -96,15 +115,9 @@ QHttpServerResponse DevVoiceControls::participant(const QHttpServerRequest &requ
     if (!name.isUndefined() && !name.isString())
         return RouteGroup::invalidRequest(QStringLiteral("\"displayName\" must be a string"));
     change.displayName = name.toString();
-    for (const char *flag : {"muted", "speaking"}) {
-        const QJsonValue value = body->value(QLatin1String(flag));
-        if (value.isUndefined())
-            continue;
-        if (!value.isBool())
-            return RouteGroup::invalidRequest(
-                QStringLiteral("\"%1\" must be true or false").arg(QLatin1String(flag)));
-        (QLatin1String(flag) == QLatin1String("muted") ? change.muted : change.speaking) = value.toBool();
-    }
+    if (std::optional<QHttpServerResponse> refused =
+            readFlags<std::optional<bool>>(*body, {{"muted", &change.muted}, {"speaking", &change.speaking}}))
+        return std::move(*refused);
     const QJsonValue volume = body->value(QLatin1String("volume"));
     if (!volume.isUndefined()) {
         change.volume = SafeInteger::between(volume, 0, 100);
@@ -237,16 +250,9 @@ QHttpServerResponse DevVoiceControls::room(const QHttpServerRequest &request) {
 
     // Everything is checked on a copy before the room changes.
     VoiceRoomBook::Room changed = *room;
-    for (const char *flag : {"canJoin", "transportReady"}) {
-        const QJsonValue value = body->value(QLatin1String(flag));
-        if (value.isUndefined())
-            continue;
-        if (!value.isBool())
-            return RouteGroup::invalidRequest(
-                QStringLiteral("\"%1\" must be true or false").arg(QLatin1String(flag)));
-        (QLatin1String(flag) == QLatin1String("canJoin") ? changed.canJoin : changed.transportReady) =
-            value.toBool();
-    }
+    if (std::optional<QHttpServerResponse> refused = readFlags<bool>(
+            *body, {{"canJoin", &changed.canJoin}, {"transportReady", &changed.transportReady}}))
+        return std::move(*refused);
     if (const QJsonValue status = body->value(QLatin1String("status")); !status.isUndefined()) {
         if (!status.isString() || status.toString().isEmpty())
             return RouteGroup::invalidRequest(QStringLiteral("\"status\" must be a non-empty string"));

@@ -3,7 +3,6 @@
 #include "common/Failure.h"
 #include "platform/linux/X11Keys.h"
 
-#include <QGuiApplication>
 #include <QSocketNotifier>
 
 #include <X11/XKBlib.h>
@@ -64,17 +63,7 @@ X11GlobalShortcuts::~X11GlobalShortcuts() {
 void X11GlobalShortcuts::connectToDisplay() {
     if (m_display)
         return;
-    // Keys can only be grabbed where the application itself is an X client;
-    // under Wayland an X server may exist, but the desktop never hands it
-    // the keys of other windows.
-    const bool x11Session = QGuiApplication::platformName() == QLatin1String("xcb");
-    auto *x11 = x11Session ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11)
-        throw Failure(
-            QStringLiteral("Global shortcuts are not available: this desktop is not an X11 session"));
-    m_display = XOpenDisplay(x11->display() ? DisplayString(x11->display()) : nullptr);
-    if (!m_display)
-        throw Failure(QStringLiteral("Global shortcuts are not available: the X server cannot be reached"));
+    m_display = x11::openOwnDisplay();
     m_root = DefaultRootWindow(m_display);
     m_numLockMask = numLockMask(m_display);
     // With detectable auto-repeat a held key repeats as presses alone; the

@@ -3,7 +3,6 @@
 #include "common/Failure.h"
 #include "platform/linux/X11Keys.h"
 
-#include <QGuiApplication>
 #include <QSocketNotifier>
 
 #include <X11/Xlib.h>
@@ -26,16 +25,7 @@ X11KeyWatch::~X11KeyWatch() {
 void X11KeyWatch::connectToDisplay() {
     if (m_display)
         return;
-    // Only an X client sees the keys of other windows; under Wayland an X
-    // server may exist, but it never sees the keys of native windows.
-    const bool x11Session = QGuiApplication::platformName() == QLatin1String("xcb");
-    auto *x11 = x11Session ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11)
-        throw Failure(
-            QStringLiteral("Global shortcuts are not available: this desktop is not an X11 session"));
-    Display *display = XOpenDisplay(x11->display() ? DisplayString(x11->display()) : nullptr);
-    if (!display)
-        throw Failure(QStringLiteral("Global shortcuts are not available: the X server cannot be reached"));
+    Display *display = x11::openOwnDisplay();
     int opcode = 0;
     int firstEvent = 0;
     int firstError = 0;

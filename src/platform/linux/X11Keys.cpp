@@ -1,9 +1,29 @@
 #include "platform/linux/X11Keys.h"
 
+#include "common/Failure.h"
+
+#include <QGuiApplication>
+#include <X11/Xlib.h>
+
 #include <X11/X.h>
 #include <X11/keysym.h>
 
 namespace quolm::platform::x11 {
+
+_XDisplay *openOwnDisplay() {
+    // Only an X client sees the keys of other windows; under Wayland an X
+    // server may exist, but the desktop never hands it the keys of native
+    // windows.
+    const bool x11Session = QGuiApplication::platformName() == QLatin1String("xcb");
+    auto *x11 = x11Session ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11)
+        throw Failure(
+            QStringLiteral("Global shortcuts are not available: this desktop is not an X11 session"));
+    Display *display = XOpenDisplay(x11->display() ? DisplayString(x11->display()) : nullptr);
+    if (!display)
+        throw Failure(QStringLiteral("Global shortcuts are not available: the X server cannot be reached"));
+    return display;
+}
 
 unsigned combinationMask() {
     return ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
