@@ -23,7 +23,6 @@
 #include "ui/voice/VoiceOrderCard.h"
 #include "ui/voice/VoiceRoomCard.h"
 #include "ui/voice/VoiceRoomsScreen.h"
-#include "ui/voice/VoiceTransport.h"
 #include "ui/voice/kit/SimulatedRoomKit.h"
 #include "ui/widgets/Theme.h"
 #include "ui/widgets/ToggleButton.h"
