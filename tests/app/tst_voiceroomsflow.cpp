@@ -570,19 +570,7 @@ private:
 
     // "absent", "muted" or "talking": this client's member of the room, as
     // the room itself has it.
-    QString memberIn(const QString &roomKey) {
-        for (const QJsonValue &room : stateRooms(roomKey)) {
-            if (room.toObject().value(QStringLiteral("strRoomId")).toString() != roomKey)
-                continue;
-            for (const QJsonValue &member : room.toObject().value(QStringLiteral("members")).toArray()) {
-                const QJsonObject client = member.toObject();
-                if (client.value(QStringLiteral("kind")).toString() == QLatin1String("client"))
-                    return client.value(QStringLiteral("muted")).toBool() ? QStringLiteral("muted")
-                                                                          : QStringLiteral("talking");
-            }
-        }
-        return QStringLiteral("absent");
-    }
+    QString memberIn(const QString &roomKey) { return m_app.services().voiceClientState(roomKey); }
 
     // The room's language as the account's rooms list reads it now.
     QString savedLanguageOf(const QString &roomId) {

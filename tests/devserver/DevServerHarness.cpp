@@ -226,6 +226,24 @@ bool DevServerHarness::voiceRoomHasClient(const QString &roomKey, const QString 
     return false;
 }
 
+QString DevServerHarness::voiceClientState(const QString &roomKey) {
+    const QJsonArray rooms = send("GET", QStringLiteral("/dev/voice/state?room=") + roomKey)
+                                 .json()
+                                 .value(QLatin1String("rooms"))
+                                 .toArray();
+    for (const QJsonValue &room : rooms) {
+        if (room.toObject().value(QLatin1String("strRoomId")).toString() != roomKey)
+            continue;
+        for (const QJsonValue &member : room.toObject().value(QLatin1String("members")).toArray()) {
+            const QJsonObject entry = member.toObject();
+            if (entry.value(QLatin1String("kind")).toString() == QLatin1String("client"))
+                return entry.value(QLatin1String("muted")).toBool() ? QStringLiteral("muted")
+                                                                    : QStringLiteral("talking");
+        }
+    }
+    return QStringLiteral("absent");
+}
+
 bool DevServerHarness::startSignedIn(const QByteArray &fixture, const Clock &clock, QString *ann,
                                      QString *bob, QString *error) {
     if (!start(fixture, error))

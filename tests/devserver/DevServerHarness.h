@@ -104,6 +104,9 @@ public:
     // Whether that kit user is in the simulated voice room by a socket of
     // its own (a client, not a participant the stand-in plays).
     bool voiceRoomHasClient(const QString &roomKey, const QString &userId);
+    // "absent", "muted" or "talking": the first client member of that room,
+    // as the room itself has it.
+    QString voiceClientState(const QString &roomKey);
     // A live channel ticket for the token's account; empty when refused.
     QString realtimeTicket(const QString &token);
     // Starts with fixture on clock and signs in the two customers the tests'
