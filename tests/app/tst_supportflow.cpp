@@ -353,14 +353,16 @@ private Q_SLOTS:
         QCOMPARE(chat.statusBadge()->text(), QStringLiteral("Being handled"));
         QVERIFY(!chat.errorLabel()->isVisible());
 
-        // The next list load fails; the change's live event asks for it.
-        QCOMPARE(
-            m_app.services()
-                .send(
-                    "POST", QStringLiteral("/dev/faults"),
-                    json({{"method", "GET"}, {"path", "/api/v1/support/conversations"}, {"status", status}}))
-                .status,
-            200);
+        // Every list load fails until the retry; the change's live event asks
+        // for one. (One failing load alone could be followed by another that
+        // the same change asks for, and that one would clear the error again.)
+        const auto listAnswers = [&](const QJsonObject &fault) {
+            QJsonObject body{{"method", "GET"}, {"path", "/api/v1/support/conversations"}};
+            for (auto it = fault.begin(); it != fault.end(); ++it)
+                body.insert(it.key(), it.value());
+            return m_app.services().send("POST", QStringLiteral("/dev/faults"), json(body)).status == 200;
+        };
+        QVERIFY(listAnswers({{"status", status}, {"times", 0}}));
         QCOMPARE(m_app.services()
                      .send("POST", QStringLiteral("/dev/support/status"), json({{"status", "waiting"}}))
                      .status,
@@ -371,6 +373,8 @@ private Q_SLOTS:
         QCOMPARE(chat.model().rowCount(), 4);
         QCOMPARE(chat.statusBadge()->text(), QStringLiteral("Being handled"));
 
+        // The server is back: the load's own answer again.
+        QVERIFY(listAnswers({{"passThrough", true}, {"times", 0}}));
         chat.retryButton()->click();
         QTRY_VERIFY(!chat.errorLabel()->isVisible());
         QTRY_COMPARE(chat.statusBadge()->text(), QStringLiteral("Waiting for support"));
