@@ -170,10 +170,31 @@ void VoiceFlow::resetAccount() {
 }
 
 QCoro::Task<> VoiceFlow::refreshVoiceRooms() {
-    const quint64 generation = m_setup.api.sessionGeneration();
+    // One refresh at a time: one asked for meanwhile runs once more after
+    // it (for the account of that moment), so the list ends as fresh as the
+    // last request wanted.
+    if (m_refreshing) {
+        m_refreshAgain = true;
+        co_return;
+    }
     QPointer<VoiceFlow> self(this);
-    m_state.roomsLoading = true;
+    m_refreshing = true;
+    do {
+        m_refreshAgain = false;
+        m_state.roomsLoading = true;
+        publish();
+        auto once = refreshOnce(m_setup.api.sessionGeneration());
+        co_await std::move(once);
+        if (!self)
+            co_return;
+    } while (m_refreshAgain);
+    m_refreshing = false;
+    m_state.roomsLoading = false;
     publish();
+}
+
+QCoro::Task<> VoiceFlow::refreshOnce(quint64 generation) {
+    QPointer<VoiceFlow> self(this);
     try {
         {
             // A health request that fails, or is answered with a failure,
@@ -201,8 +222,6 @@ QCoro::Task<> VoiceFlow::refreshVoiceRooms() {
             co_return;
         showMessage(QStringLiteral("voice.loadFailed"), failureText(QStringLiteral("UNKNOWN")));
     }
-    m_state.roomsLoading = false;
-    publish();
 }
 
 QCoro::Task<> VoiceFlow::joinOrderVoice(QString orderId) {

@@ -84,6 +84,7 @@ Q_SIGNALS:
 private:
     enum class Listing { Asked, AfterJoin };
 
+    QCoro::Task<> refreshOnce(quint64 generation);
     QCoro::Task<> joinWithToken(QString path, QString joiningKey, ClaimContext context);
     // The room, then the claim, under the joining key already set.
     QCoro::Task<> enterAndClaim(VoiceCredentials credentials, ClaimContext context);
@@ -105,6 +106,8 @@ private:
     std::unique_ptr<PushToTalkHotkey> m_hotkey;
     VoiceFlowState m_state;
     int m_level = 0;
+    bool m_refreshing = false;
+    bool m_refreshAgain = false;
 };
 
 } // namespace quolm::ui

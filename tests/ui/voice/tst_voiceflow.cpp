@@ -457,6 +457,27 @@ private Q_SLOTS:
         QCOMPARE(m_rig->state().messageLine, QString());
     }
 
+    // A refresh asked for while one runs is one more pass of the running
+    // one: the loading flag stays up until the last answer.
+    void refreshesDoNotOverlap() {
+        QVERIFY(m_rig->dev(
+            "/dev/faults",
+            {{"method", "GET"}, {"path", "/api/v1/voice/rooms"}, {"passThrough", true}, {"times", 0}}));
+        QList<bool> loading;
+        QObject watching;
+        connect(m_rig->flow.get(), &VoiceFlow::changed, &watching,
+                [&] { loading.append(m_rig->state().roomsLoading); });
+        QCoro::Task<> first = m_rig->flow->refreshVoiceRooms();
+        test::awaitTask(m_rig->flow->refreshVoiceRooms());
+        test::awaitTask(m_rig->flow->refreshVoiceRooms());
+        QVERIFY(m_rig->state().roomsLoading);
+        test::awaitTask(std::move(first));
+        QVERIFY(!m_rig->state().roomsLoading);
+        // The two asked for meanwhile make one more pass.
+        QCOMPARE(m_rig->served("GET", "/api/v1/voice/rooms"), 2);
+        QCOMPARE(loading.indexOf(false), loading.size() - 1);
+    }
+
     void aRefusedRoomsListShowsItsCode() {
         QVERIFY(m_rig->fault("GET", "/api/v1/voice/rooms", 500, "", true));
         test::awaitTask(m_rig->flow->refreshVoiceRooms());
@@ -598,7 +619,8 @@ private Q_SLOTS:
     // session ends.
     void theMicrophoneLevel() {
         QList<int> levels;
-        connect(m_rig->flow.get(), &VoiceFlow::microphoneLevelChanged, this,
+        QObject watching;
+        connect(m_rig->flow.get(), &VoiceFlow::microphoneLevelChanged, &watching,
                 [&](int level) { levels.append(level); });
         m_rig->joinOrder();
         Q_EMIT m_rig->kit.client(1)->localAudioLevel(42);
