@@ -175,6 +175,7 @@ QCoro::Task<> VoiceFlow::refreshVoiceRooms() {
     // last request wanted.
     if (m_refreshing) {
         m_refreshAgain = true;
+        m_refreshAgainGeneration = m_setup.api.sessionGeneration();
         co_return;
     }
     QPointer<VoiceFlow> self(this);
@@ -187,7 +188,9 @@ QCoro::Task<> VoiceFlow::refreshVoiceRooms() {
         co_await std::move(once);
         if (!self)
             co_return;
-    } while (m_refreshAgain);
+        // A pass asked for by an account that has gone meanwhile is dropped.
+    } while (m_refreshAgain && sameSession(m_refreshAgainGeneration));
+    m_refreshAgain = false;
     m_refreshing = false;
     m_state.roomsLoading = false;
     publish();

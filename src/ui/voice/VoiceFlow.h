@@ -108,6 +108,7 @@ private:
     int m_level = 0;
     bool m_refreshing = false;
     bool m_refreshAgain = false;
+    quint64 m_refreshAgainGeneration = 0;
 };
 
 } // namespace quolm::ui

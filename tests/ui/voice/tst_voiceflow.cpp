@@ -478,6 +478,26 @@ private Q_SLOTS:
         QCOMPARE(loading.indexOf(false), loading.size() - 1);
     }
 
+    // A pass asked for by an account that went meanwhile is dropped: signed
+    // out, nothing may ask for rooms (an authorized call then would wait for
+    // a session that is not coming).
+    void aRefreshOfAnAccountThatWentIsDropped() {
+        QVERIFY(m_rig->dev(
+            "/dev/faults",
+            {{"method", "GET"}, {"path", "/api/v1/voice/rooms"}, {"passThrough", true}, {"times", 0}}));
+        QCoro::Task<> first = m_rig->flow->refreshVoiceRooms();
+        test::awaitTask(m_rig->flow->refreshVoiceRooms());
+        m_rig->api->advanceSessionGeneration();
+        m_rig->flow->resetAccount();
+        test::awaitTask(std::move(first));
+        QCOMPARE(m_rig->served("GET", "/api/v1/voice/rooms"), 0);
+        QVERIFY(!m_rig->state().roomsLoading);
+        QVERIFY(m_rig->state().rooms.isEmpty());
+        // The next account's refresh runs as usual.
+        test::awaitTask(m_rig->flow->refreshVoiceRooms());
+        QCOMPARE(m_rig->served("GET", "/api/v1/voice/rooms"), 1);
+    }
+
     void aRefusedRoomsListShowsItsCode() {
         QVERIFY(m_rig->fault("GET", "/api/v1/voice/rooms", 500, "", true));
         test::awaitTask(m_rig->flow->refreshVoiceRooms());
