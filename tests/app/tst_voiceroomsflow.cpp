@@ -282,7 +282,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, change);
         QFETCH(QString, joinText);
         QFETCH(bool, enabled);
-        m_app.shell().switchView(ShellView::Voice);
+        QVERIFY(showVoiceView());
         QTRY_VERIFY(roomCard(QStringLiteral("vr_lobby")));
         QTRY_VERIFY(refreshButton()->isEnabled());
         if (!change.isEmpty()) {
@@ -308,7 +308,7 @@ private Q_SLOTS:
     // A support room is joined from its card, and its language is the
     // customer's to set.
     void aSupportRoomAndItsLanguage() {
-        m_app.shell().switchView(ShellView::Voice);
+        QVERIFY(showVoiceView());
         QTRY_VERIFY(roomCard(QStringLiteral("vr_lobby")));
         auto *join =
             roomCard(QStringLiteral("vr_lobby"))->findChild<QPushButton *>(QStringLiteral("voiceRoomJoin"));
@@ -352,7 +352,7 @@ private Q_SLOTS:
 
     void desktopVoiceNotReady() {
         QFETCH(QString, flag);
-        m_app.shell().switchView(ShellView::Voice);
+        QVERIFY(showVoiceView());
         QTRY_VERIFY(orderJoin() && orderJoin()->isEnabled());
         // The refresh of entering the view is over.
         QTRY_VERIFY(refreshButton()->isEnabled());
@@ -373,7 +373,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_app.ui().voiceFlow().state().roomsLoading);
         QVERIFY(!homeJoin->isEnabled());
 
-        m_app.shell().switchView(ShellView::Voice);
+        QVERIFY(showVoiceView());
         QTRY_VERIFY(orderCard());
         auto *browser = orderCard()->findChild<QPushButton *>(QStringLiteral("voiceOrderBrowser"));
         QCOMPARE(browser->text(), QStringLiteral("Join from Browser"));
@@ -416,7 +416,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, fault);
         QFETCH(QString, line);
         QFETCH(bool, entered);
-        m_app.shell().switchView(ShellView::Voice);
+        QVERIFY(showVoiceView());
         QTRY_VERIFY(orderJoin() && orderJoin()->isEnabled());
         planFault(fault);
         click(orderJoin());
@@ -477,10 +477,19 @@ private:
         return nullptr;
     }
 
+    // The voice view, once the rooms refresh that showing it starts has
+    // answered: its success clears the message line, which would race with a
+    // join's message.
+    bool showVoiceView() {
+        m_app.shell().switchView(ShellView::Voice);
+        return QTest::qWaitFor([this] { return !m_app.ui().voiceFlow().state().roomsLoading; }, 10000);
+    }
+
     // Goes to place and gives its join button of the demo order.
     QPushButton *joinButton(const QString &place) {
         if (place == QLatin1String("voice")) {
-            m_app.shell().switchView(ShellView::Voice);
+            if (!showVoiceView())
+                return nullptr;
             if (!QTest::qWaitFor([this] { return orderJoin() != nullptr; }))
                 return nullptr;
             return orderJoin();
