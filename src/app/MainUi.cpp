@@ -31,6 +31,7 @@
 #include "ui/orders/OrderJson.h"
 #include "ui/orders/OrderRules.h"
 #include "ui/orders/OrderStore.h"
+#include "ui/orders/OrderVoiceJoin.h"
 #include "ui/orders/OrdersView.h"
 #include "ui/orders/OrdersViewState.h"
 #include "ui/orders/SelectedOrderPoller.h"
@@ -100,6 +101,14 @@ std::unique_ptr<ui::RefreshTokenStore> refreshTokenStore(ui::HostBridge &bridge,
     if (bridge.insideHost())
         return std::make_unique<ui::VaultRefreshTokenStore>(bridge);
     return std::make_unique<ui::SessionRefreshTokenStore>(sessionStore);
+}
+
+// Each emission of the view's signal runs that operation of the voice flow
+// with the signal's arguments.
+template <typename View, typename Signal, typename Operation>
+void runOnSignal(View *view, Signal signal, ui::VoiceFlow *flow, Operation operation) {
+    QObject::connect(view, signal, flow,
+                     [flow, operation](auto... arguments) { runDetached((flow->*operation)(arguments...)); });
 }
 
 } // namespace
@@ -285,8 +294,9 @@ ui::HomeInputs MainUi::homeInputs() const {
         inputs.statusLabel = ui::OrderRules::orderStatusText(*inputs.currentOrder, m_language->translator());
     inputs.unread = m_conversations->unread().totalUnread + m_presalesUnread;
     const ui::VoiceFlowState &voice = m_voiceFlow->state();
-    inputs.voiceReady = inputs.currentOrder && inputs.currentOrder->voiceAvailable && voice.desktopReady;
-    inputs.voiceBusy = voice.joiningKey.has_value();
+    inputs.voiceJoinable =
+        inputs.currentOrder &&
+        ui::OrderVoiceJoin::canJoin(*inputs.currentOrder, voice.desktopReady, voice.joiningKey);
     inputs.voiceConnected = voice.snapshot.state == QLatin1String("connected");
     return inputs;
 }
@@ -432,24 +442,20 @@ QWidget *MainUi::makeVoiceView() {
     connect(flow, &ui::VoiceFlow::changed, view, [view, flow] { view->setState(flow->state()); });
     connect(flow, &ui::VoiceFlow::microphoneLevelChanged, view, &ui::VoiceRoomsScreen::setMicrophoneLevel);
     using Screen = ui::VoiceRoomsScreen;
-    const auto run = [this, view](auto signal, auto operation) {
-        connect(view, signal, m_voiceFlow.get(), [flow = m_voiceFlow.get(), operation](auto... arguments) {
-            runDetached((flow->*operation)(arguments...));
-        });
-    };
-    run(&Screen::refreshRequested, &ui::VoiceFlow::refreshVoiceRooms);
-    run(&Screen::pushToTalkToggled, &ui::VoiceFlow::togglePushToTalk);
-    run(&Screen::talkDown, &ui::VoiceFlow::talkDown);
-    run(&Screen::talkUp, &ui::VoiceFlow::talkUp);
-    run(&Screen::muteToggled, &ui::VoiceFlow::toggleMute);
-    run(&Screen::leaveRequested, &ui::VoiceFlow::leaveVoice);
-    run(&Screen::microphoneChosen, &ui::VoiceFlow::chooseMicrophone);
-    run(&Screen::speakerChosen, &ui::VoiceFlow::chooseSpeaker);
-    run(&Screen::hotkeyChosen, &ui::VoiceFlow::chooseHotkey);
-    run(&Screen::orderJoinRequested, &ui::VoiceFlow::joinOrderVoice);
-    run(&Screen::orderBrowserRequested, &ui::VoiceFlow::openVoiceInBrowser);
-    run(&Screen::roomJoinRequested, &ui::VoiceFlow::joinRoomVoice);
-    run(&Screen::roomLanguageChosen, &ui::VoiceFlow::setRoomLanguage);
+    using Flow = ui::VoiceFlow;
+    runOnSignal(view, &Screen::refreshRequested, flow, &Flow::refreshVoiceRooms);
+    runOnSignal(view, &Screen::pushToTalkToggled, flow, &Flow::togglePushToTalk);
+    runOnSignal(view, &Screen::talkDown, flow, &Flow::talkDown);
+    runOnSignal(view, &Screen::talkUp, flow, &Flow::talkUp);
+    runOnSignal(view, &Screen::muteToggled, flow, &Flow::toggleMute);
+    runOnSignal(view, &Screen::leaveRequested, flow, &Flow::leaveVoice);
+    runOnSignal(view, &Screen::microphoneChosen, flow, &Flow::chooseMicrophone);
+    runOnSignal(view, &Screen::speakerChosen, flow, &Flow::chooseSpeaker);
+    runOnSignal(view, &Screen::orderJoinRequested, flow, &Flow::joinOrderVoice);
+    runOnSignal(view, &Screen::orderBrowserRequested, flow, &Flow::openVoiceInBrowser);
+    runOnSignal(view, &Screen::roomJoinRequested, flow, &Flow::joinRoomVoice);
+    runOnSignal(view, &Screen::roomLanguageChosen, flow, &Flow::setRoomLanguage);
+    connect(view, &Screen::hotkeyChosen, flow, &Flow::chooseHotkey);
     connect(view, &Screen::devicesRequested, flow, [flow] { runDetached(flow->listDevices(true)); });
     return view;
 }
@@ -461,10 +467,10 @@ QWidget *MainUi::makeVoiceDock() {
     connect(flow, &ui::VoiceFlow::changed, dock, [dock, flow] { dock->setState(flow->state()); });
     connect(dock, &ui::VoiceDock::roomsRequested, m_shell.get(),
             [this] { m_shell->switchView(ui::ShellView::Voice); });
-    connect(dock, &ui::VoiceDock::talkDown, flow, [flow] { runDetached(flow->talkDown()); });
-    connect(dock, &ui::VoiceDock::talkUp, flow, [flow] { runDetached(flow->talkUp()); });
-    connect(dock, &ui::VoiceDock::muteToggled, flow, [flow] { runDetached(flow->toggleMute()); });
-    connect(dock, &ui::VoiceDock::leaveRequested, flow, [flow] { runDetached(flow->leaveVoice()); });
+    runOnSignal(dock, &ui::VoiceDock::talkDown, flow, &ui::VoiceFlow::talkDown);
+    runOnSignal(dock, &ui::VoiceDock::talkUp, flow, &ui::VoiceFlow::talkUp);
+    runOnSignal(dock, &ui::VoiceDock::muteToggled, flow, &ui::VoiceFlow::toggleMute);
+    runOnSignal(dock, &ui::VoiceDock::leaveRequested, flow, &ui::VoiceFlow::leaveVoice);
     return dock;
 }
 

@@ -12,11 +12,21 @@ QString currentFailureCode() {
         throw;
     } catch (const Failure &failure) {
         return failure.code();
+    } catch (...) {
+        return currentFailureCodeOr(QStringLiteral("UNKNOWN"));
+    }
+}
+
+QString currentFailureCodeOr(const QString &fallback) {
+    try {
+        throw;
+    } catch (const Failure &failure) {
+        return failure.code().isEmpty() ? fallback : failure.code();
     } catch (const std::exception &error) {
         const QString text = QString::fromUtf8(error.what());
-        return text.isEmpty() ? QStringLiteral("UNKNOWN") : text;
+        return text.isEmpty() ? fallback : text;
     } catch (...) {
-        return QStringLiteral("UNKNOWN");
+        return fallback;
     }
 }
 

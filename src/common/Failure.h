@@ -28,5 +28,8 @@ private:
 // The code of whatever is being handled in a catch (...) block: a Failure's
 // own code, a standard exception's message, or "UNKNOWN".
 QString currentFailureCode();
+// The same, or fallback when what is handled carries no text of its own (an
+// empty code, an exception without a message, anything else thrown).
+QString currentFailureCodeOr(const QString &fallback);
 
 } // namespace quolm

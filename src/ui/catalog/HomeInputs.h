@@ -16,10 +16,9 @@ struct HomeInputs {
     QString statusLabel;
     // Unread order messages and pre-sales messages together.
     int unread = 0;
-    // The order has a voice room and desktop voice can join it.
-    bool voiceReady = false;
-    // A voice join or leave is running.
-    bool voiceBusy = false;
+    // Its voice room can be joined now: it has one, desktop voice can serve
+    // it and no other voice operation runs.
+    bool voiceJoinable = false;
     bool voiceConnected = false;
 
     bool operator==(const HomeInputs &) const = default;

@@ -224,7 +224,7 @@ QWidget *HomeView::buildCurrentOrder() {
     connect(m_messages, &QPushButton::clicked, this,
             [this, currentId] { Q_EMIT conversationRequested(currentId()); });
     connect(m_orderVoice, &QPushButton::clicked, this, [this, currentId] {
-        if (m_inputs.voiceReady && !m_inputs.voiceBusy)
+        if (m_inputs.voiceJoinable)
             Q_EMIT voiceJoinRequested(currentId());
     });
     connect(m_noOrderPrices, &QPushButton::clicked, this,
@@ -310,7 +310,7 @@ void HomeView::render() {
     if (m_inputs.unread > 0)
         messages += QStringLiteral(" · ") + QString::number(m_inputs.unread);
     setButtonText(m_messages, messages);
-    m_orderVoice->setEnabled(m_inputs.voiceReady && !m_inputs.voiceBusy);
+    m_orderVoice->setEnabled(m_inputs.voiceJoinable);
 }
 
 } // namespace quolm::ui

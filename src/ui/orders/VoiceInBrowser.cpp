@@ -48,8 +48,7 @@ QCoro::Task<std::optional<QString>> VoiceInBrowser::open(QString orderId) {
             co_return reason.isEmpty() ? QStringLiteral("VOICE_NOT_AVAILABLE") : reason;
         }
     } catch (...) {
-        const QString code = currentFailureCode();
-        co_return code.isEmpty() ? QStringLiteral("VOICE_ACCESS_FAILED") : code;
+        co_return currentFailureCodeOr(QStringLiteral("VOICE_ACCESS_FAILED"));
     }
 
     if (m_bridge.insideHost()) {
@@ -58,8 +57,7 @@ QCoro::Task<std::optional<QString>> VoiceInBrowser::open(QString orderId) {
             auto opened = m_bridge.invoke(QStringLiteral("open_voice_url"), {{QStringLiteral("url"), url}});
             co_await std::move(opened);
         } catch (...) {
-            const QString code = currentFailureCode();
-            co_return code.isEmpty() ? QStringLiteral("VOICE_NOT_AVAILABLE") : code;
+            co_return currentFailureCodeOr(QStringLiteral("VOICE_NOT_AVAILABLE"));
         }
         co_return std::nullopt;
     }

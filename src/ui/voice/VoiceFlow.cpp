@@ -19,36 +19,13 @@
 #include <QJsonObject>
 #include <QPointer>
 
-#include <exception>
-
 namespace quolm::ui {
 namespace {
 
-// The text of the failure being handled, or the fallback when it has none.
-QString failureText(const QString &fallback) {
-    try {
-        throw;
-    } catch (const Failure &failure) {
-        return failure.code().isEmpty() ? fallback : failure.code();
-    } catch (const std::exception &error) {
-        const QString text = QString::fromUtf8(error.what());
-        return text.isEmpty() ? fallback : text;
-    } catch (...) {
-        return fallback;
-    }
-}
-
-QString errorOf(const QJsonObject &answer) {
-    const QJsonValue error = answer.value(QLatin1StringView("error"));
-    return error.isString() ? error.toString() : QString();
-}
-
 // A refused answer fails with its `error`, else the caller's code.
 void throwUnlessOk(const HttpResponse &response, const QString &fallback) {
-    if (response.ok())
-        return;
-    const QString error = errorOf(response.json());
-    throw Failure(error.isEmpty() ? fallback : error, response.status);
+    if (!response.ok())
+        throw response.refusal(fallback);
 }
 
 bool flag(const QJsonObject &answer, QLatin1StringView group, QLatin1StringView name) {
@@ -223,7 +200,7 @@ QCoro::Task<> VoiceFlow::refreshOnce(quint64 generation) {
     } catch (...) {
         if (!self || !sameSession(generation))
             co_return;
-        showMessage(QStringLiteral("voice.loadFailed"), failureText(QStringLiteral("UNKNOWN")));
+        showMessage(QStringLiteral("voice.loadFailed"), currentFailureCodeOr(QStringLiteral("UNKNOWN")));
     }
 }
 
@@ -264,7 +241,8 @@ QCoro::Task<> VoiceFlow::joinWithToken(QString path, QString joiningKey, ClaimCo
     } catch (...) {
         if (!self || !sameSession(generation))
             co_return;
-        showMessage(QStringLiteral("voice.joinFailed"), failureText(QStringLiteral("VOICE_TOKEN_FAILED")));
+        showMessage(QStringLiteral("voice.joinFailed"),
+                    currentFailureCodeOr(QStringLiteral("VOICE_TOKEN_FAILED")));
         setJoiningKey(std::nullopt);
         co_return;
     }
@@ -314,7 +292,7 @@ QCoro::Task<> VoiceFlow::enterAndClaim(VoiceCredentials credentials, ClaimContex
             auto claim = m_setup.claim.claim(context);
             co_await std::move(claim);
         } catch (...) {
-            claimError = failureText(QStringLiteral("VOICE_TRANSPORT_FAILED"));
+            claimError = currentFailureCodeOr(QStringLiteral("VOICE_TRANSPORT_FAILED"));
         }
         if (claimError) {
             // Never in a room without the claim.
@@ -334,7 +312,7 @@ QCoro::Task<> VoiceFlow::enterAndClaim(VoiceCredentials credentials, ClaimContex
         if (!self || !sameSession(generation))
             co_return;
         showMessage(QStringLiteral("voice.joinFailed"),
-                    failureText(QStringLiteral("VOICE_TRANSPORT_FAILED")));
+                    currentFailureCodeOr(QStringLiteral("VOICE_TRANSPORT_FAILED")));
         setJoiningKey(std::nullopt);
         co_return;
     }
@@ -363,7 +341,8 @@ QCoro::Task<> VoiceFlow::leaveVoice() {
     } catch (...) {
         if (!self)
             co_return;
-        showMessage(QStringLiteral("voice.leaveFailed"), failureText(QStringLiteral("VOICE_LEAVE_FAILED")));
+        showMessage(QStringLiteral("voice.leaveFailed"),
+                    currentFailureCodeOr(QStringLiteral("VOICE_LEAVE_FAILED")));
     }
     // An account change meanwhile cleared the key already.
     if (m_state.joiningKey == QStringLiteral("leave"))
@@ -380,7 +359,7 @@ QCoro::Task<> VoiceFlow::toggleMute() {
     } catch (...) {
         if (self)
             showMessage(QStringLiteral("voice.controlFailed"),
-                        failureText(QStringLiteral("VOICE_CONTROL_FAILED")));
+                        currentFailureCodeOr(QStringLiteral("VOICE_CONTROL_FAILED")));
     }
 }
 
@@ -398,7 +377,7 @@ QCoro::Task<> VoiceFlow::togglePushToTalk() {
     } catch (...) {
         if (self)
             showMessage(QStringLiteral("voice.controlFailed"),
-                        failureText(QStringLiteral("VOICE_CONTROL_FAILED")));
+                        currentFailureCodeOr(QStringLiteral("VOICE_CONTROL_FAILED")));
     }
 }
 
@@ -423,9 +402,8 @@ QCoro::Task<> VoiceFlow::talkUp() {
     co_await std::move(stopping);
 }
 
-QCoro::Task<> VoiceFlow::chooseHotkey(QString key) {
+void VoiceFlow::chooseHotkey(const QString &key) {
     m_hotkey->setKey(key);
-    co_return;
 }
 
 QCoro::Task<> VoiceFlow::listDevices(bool requestPermission) {
@@ -455,7 +433,8 @@ QCoro::Task<> VoiceFlow::listDevicesFor(bool requestPermission, Listing listing)
         publish();
     } catch (...) {
         if (self)
-            showMessage(QStringLiteral("voice.deviceFailed"), failureText(QStringLiteral("DEVICE_ERROR")));
+            showMessage(QStringLiteral("voice.deviceFailed"),
+                        currentFailureCodeOr(QStringLiteral("DEVICE_ERROR")));
     }
 }
 
@@ -470,7 +449,8 @@ QCoro::Task<> VoiceFlow::chooseMicrophone(QString deviceId) {
         co_await std::move(choosing);
     } catch (...) {
         if (self)
-            showMessage(QStringLiteral("voice.deviceFailed"), failureText(QStringLiteral("DEVICE_ERROR")));
+            showMessage(QStringLiteral("voice.deviceFailed"),
+                        currentFailureCodeOr(QStringLiteral("DEVICE_ERROR")));
     }
 }
 
@@ -485,7 +465,8 @@ QCoro::Task<> VoiceFlow::chooseSpeaker(QString deviceId) {
         co_await std::move(choosing);
     } catch (...) {
         if (self)
-            showMessage(QStringLiteral("voice.deviceFailed"), failureText(QStringLiteral("DEVICE_ERROR")));
+            showMessage(QStringLiteral("voice.deviceFailed"),
+                        currentFailureCodeOr(QStringLiteral("DEVICE_ERROR")));
     }
 }
 
@@ -516,7 +497,8 @@ QCoro::Task<> VoiceFlow::setRoomLanguage(QString roomId, QString languageCode) {
         showMessage(QStringLiteral("voice.languageSaved"));
     } catch (...) {
         if (self && sameSession(generation))
-            showMessage(QStringLiteral("voice.languageFailed"), failureText(QStringLiteral("UNKNOWN")));
+            showMessage(QStringLiteral("voice.languageFailed"),
+                        currentFailureCodeOr(QStringLiteral("UNKNOWN")));
     }
 }
 

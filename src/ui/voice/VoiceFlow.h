@@ -65,7 +65,7 @@ public:
     QCoro::Task<> talkDown();
     QCoro::Task<> talkUp();
     // "F6" … "F12"; another text is ignored.
-    QCoro::Task<> chooseHotkey(QString key);
+    void chooseHotkey(const QString &key);
     QCoro::Task<> listDevices(bool requestPermission);
     QCoro::Task<> chooseMicrophone(QString deviceId);
     QCoro::Task<> chooseSpeaker(QString deviceId);

@@ -113,28 +113,23 @@ void TestHomeView::quickActionsAskForTheirViews() {
 }
 
 void TestHomeView::orderVoiceNeedsReadyAndIdle_data() {
-    QTest::addColumn<bool>("ready");
-    QTest::addColumn<bool>("busy");
-    QTest::newRow("ready") << true << false;
-    QTest::newRow("a join or leave runs") << true << true;
-    QTest::newRow("no voice room") << false << false;
-    QTest::newRow("neither") << false << true;
+    QTest::addColumn<bool>("joinable");
+    QTest::newRow("joinable") << true;
+    QTest::newRow("no room, not ready or another operation running") << false;
 }
 
 void TestHomeView::orderVoiceNeedsReadyAndIdle() {
-    QFETCH(bool, ready);
-    QFETCH(bool, busy);
+    QFETCH(bool, joinable);
     HomeRig rig;
     ui::HomeInputs inputs;
     inputs.currentOrder = runningOrder();
-    inputs.voiceReady = ready;
-    inputs.voiceBusy = busy;
+    inputs.voiceJoinable = joinable;
     rig.view->setInputs(inputs);
     QSignalSpy join(rig.view.get(), &ui::HomeView::voiceJoinRequested);
     QPushButton *voice = rig.button("homeOrderVoice");
-    QCOMPARE(voice->isEnabled(), ready && !busy);
+    QCOMPARE(voice->isEnabled(), joinable);
     QTest::mouseClick(voice, Qt::LeftButton);
-    QCOMPARE(join.size(), ready && !busy ? 1 : 0);
+    QCOMPARE(join.size(), joinable ? 1 : 0);
 }
 
 void TestHomeView::noOrderShowsTheEmptyState() {

@@ -383,7 +383,7 @@ private Q_SLOTS:
         shell.key(f8, false);
         QTRY_VERIFY(m_rig->state().snapshot.muted);
 
-        test::awaitTask(m_rig->flow->chooseHotkey(QStringLiteral("F10")));
+        m_rig->flow->chooseHotkey(QStringLiteral("F10"));
         QCOMPARE(m_rig->state().hotkey, QStringLiteral("F10"));
         QVERIFY(m_rig->state().hotkeyRegistered);
         QCOMPARE(shell.idOf(QStringLiteral("F8")), -1);
