@@ -206,6 +206,10 @@ void OrderDetailView::setUnreadCounter(std::function<int(const QString &, const 
 }
 
 void OrderDetailView::setVoiceState(bool desktopReady, const std::optional<QString> &joiningKey) {
+    // The voice flow reports every network report too: only a change of
+    // these two redraws the buttons.
+    if (desktopReady == m_desktopVoiceReady && joiningKey == m_voiceJoiningKey)
+        return;
     m_desktopVoiceReady = desktopReady;
     m_voiceJoiningKey = joiningKey;
     if (m_order)
