@@ -12,15 +12,6 @@
 #include <QVBoxLayout>
 
 namespace quolm::ui {
-namespace {
-
-void setText(QLabel *label, const QString &text) {
-    if (label->text() != text)
-        label->setText(text);
-}
-
-} // namespace
-
 QString VoiceRoomCard::keyFor(const QString &roomId) {
     return QStringLiteral("room-") + roomId;
 }
@@ -70,14 +61,16 @@ VoiceRoomCard::VoiceRoomCard(QWidget *parent)
 void VoiceRoomCard::render(const VoiceRoom &room, const std::optional<QString> &joiningKey,
                            const QString &fallbackLanguage, const Translator &translator) {
     m_roomId = room.id;
-    setText(m_kind, room.roomType.toUpper() + QStringLiteral(" · ") + QString::number(room.memberCount) +
-                        QLatin1Char('/') + QString::number(room.maxMembers));
-    setText(m_name, room.name);
-    setText(m_authorized, translator.translate(room.canJoin ? QStringLiteral("voice.authorized")
-                                                            : QStringLiteral("voice.notAuthorized")));
+    TextLabel::setText(m_kind, room.roomType.toUpper() + QStringLiteral(" · ") +
+                                   QString::number(room.memberCount) + QLatin1Char('/') +
+                                   QString::number(room.maxMembers));
+    TextLabel::setText(m_name, room.name);
+    TextLabel::setText(m_authorized,
+                       translator.translate(room.canJoin ? QStringLiteral("voice.authorized")
+                                                         : QStringLiteral("voice.notAuthorized")));
 
     const QString myLanguage = translator.translate(QStringLiteral("voice.myLanguage"));
-    setText(m_languageLabel, myLanguage);
+    TextLabel::setText(m_languageLabel, myLanguage);
     m_language->setAccessibleName(myLanguage + QStringLiteral(", ") + room.name);
     const QString language = room.preferredLanguage.value_or(room.defaultLanguage.value_or(fallbackLanguage));
     int index = m_language->findData(language);

@@ -35,11 +35,6 @@ const QStringList hotkeys{QStringLiteral("F6"), QStringLiteral("F7"),  QStringLi
                           QStringLiteral("F9"), QStringLiteral("F10"), QStringLiteral("F11"),
                           QStringLiteral("F12")};
 
-void setText(QLabel *label, const QString &text) {
-    if (label->text() != text)
-        label->setText(text);
-}
-
 void setButton(QPushButton *button, const QString &text) {
     const QString shown = ButtonText::literal(text);
     if (button->text() != shown)
@@ -325,7 +320,7 @@ void VoiceRoomsScreen::renderHead() {
     m_head->setDescription(say("voice.desc"));
     setButton(m_refresh, say(m_state.roomsLoading ? "voice.loading" : "voice.refresh"));
     m_refresh->setEnabled(!m_state.roomsLoading);
-    setText(m_panelEyebrow, eyebrow);
+    TextLabel::setText(m_panelEyebrow, eyebrow);
 }
 
 void VoiceRoomsScreen::renderMessage() {
@@ -339,7 +334,7 @@ void VoiceRoomsScreen::renderMessage() {
         LiveRegion::mark(m_message, kind);
     restyle(m_message, "tone", tone);
     const bool changed = m_message->text() != m_state.messageLine;
-    setText(m_message, m_state.messageLine);
+    TextLabel::setText(m_message, m_state.messageLine);
     m_message->setVisible(!m_state.messageLine.isEmpty());
     if (changed)
         LiveRegion::announce(m_message);
@@ -352,20 +347,21 @@ void VoiceRoomsScreen::renderStatus() {
                            : state == QLatin1String("leaving") ? "voice.stateLeaving"
                            : state == QLatin1String("error")   ? "voice.stateError"
                                                                : "voice.stateIdle";
-    setText(m_stateText, say(stateKey));
+    TextLabel::setText(m_stateText, say(stateKey));
     restyle(m_stateText, "voiceState", state);
     const std::optional<QString> &room = m_state.snapshot.roomKey;
-    setText(m_roomLine, room && !room->isEmpty()
-                            ? *room
-                            : say(m_state.desktopReady ? "voice.desktopReadyHint" : "voice.desktopPending"));
+    TextLabel::setText(m_roomLine,
+                       room && !room->isEmpty()
+                           ? *room
+                           : say(m_state.desktopReady ? "voice.desktopReadyHint" : "voice.desktopPending"));
     setButton(m_devices, say("voice.devices"));
     m_devices->setEnabled(!m_state.joiningKey);
 
     const Translator &translator = m_language.translator();
     // A selector reads its current entry as its name unless it is given its label's.
-    setText(m_microphoneLabel, say("voice.microphone"));
+    TextLabel::setText(m_microphoneLabel, say("voice.microphone"));
     m_microphone->setAccessibleName(m_microphoneLabel->text());
-    setText(m_speakerLabel, say("voice.speaker"));
+    TextLabel::setText(m_speakerLabel, say("voice.speaker"));
     m_speaker->setAccessibleName(m_speakerLabel->text());
     m_microphone->render(m_state.microphones, m_state.chosenMicrophone, translator);
     m_speaker->render(m_state.speakers, m_state.chosenSpeaker, translator);
@@ -376,16 +372,16 @@ void VoiceRoomsScreen::renderStatus() {
 void VoiceRoomsScreen::renderNetwork() {
     const VoiceSnapshot &snapshot = m_state.snapshot;
     restyle(m_network, "reconnecting", snapshot.reconnecting);
-    setText(m_qualityLabel, say("voice.networkQuality"));
-    setText(m_latencyLabel, say("voice.latency"));
-    setText(m_lossLabel, say("voice.packetLoss"));
-    setText(m_quality, VoiceNetworkDisplay::quality(snapshot, m_language.translator()));
-    setText(m_latency, VoiceNetworkDisplay::latency(snapshot));
-    setText(m_loss, VoiceNetworkDisplay::packetLoss(snapshot));
+    TextLabel::setText(m_qualityLabel, say("voice.networkQuality"));
+    TextLabel::setText(m_latencyLabel, say("voice.latency"));
+    TextLabel::setText(m_lossLabel, say("voice.packetLoss"));
+    TextLabel::setText(m_quality, VoiceNetworkDisplay::quality(snapshot, m_language.translator()));
+    TextLabel::setText(m_latency, VoiceNetworkDisplay::latency(snapshot));
+    TextLabel::setText(m_loss, VoiceNetworkDisplay::packetLoss(snapshot));
 }
 
 void VoiceRoomsScreen::renderHotkey() {
-    setText(m_hotkeyLabel, say("voice.pttHotkey"));
+    TextLabel::setText(m_hotkeyLabel, say("voice.pttHotkey"));
     m_hotkey->setAccessibleName(m_hotkeyLabel->text());
     {
         const QSignalBlocker quiet(m_hotkey);
@@ -405,7 +401,7 @@ void VoiceRoomsScreen::renderHotkey() {
                                ? m_language.translate(QStringLiteral("voice.pttHotkeyUnavailable"),
                                                       {{QStringLiteral("error"), m_state.hotkeyError}})
                                : say("voice.stateJoining");
-    setText(m_hotkeyStatus, status);
+    TextLabel::setText(m_hotkeyStatus, status);
     restyle(m_hotkeyStatus, "tone",
             m_state.hotkeyRegistered         ? QStringLiteral("success")
             : !m_state.hotkeyError.isEmpty() ? QStringLiteral("error")
@@ -427,9 +423,9 @@ void VoiceRoomsScreen::renderControls() {
 }
 
 void VoiceRoomsScreen::renderOrders() {
-    setText(m_orderTitle, say("voice.orderRooms"));
-    setText(m_ordersLoadingText, say("orders.refreshing"));
-    setText(m_noOrderRooms, say("voice.noOrderRooms"));
+    TextLabel::setText(m_orderTitle, say("voice.orderRooms"));
+    TextLabel::setText(m_ordersLoadingText, say("orders.refreshing"));
+    TextLabel::setText(m_noOrderRooms, say("voice.noOrderRooms"));
     QList<const ClientOrder *> shown;
     QStringList ids;
     for (const ClientOrder &order : m_orders.orders()) {
@@ -448,9 +444,9 @@ void VoiceRoomsScreen::renderOrders() {
 }
 
 void VoiceRoomsScreen::renderRooms() {
-    setText(m_roomTitle, say("voice.invitedRooms"));
-    setText(m_roomsLoadingText, say("voice.loading"));
-    setText(m_noRooms, say("voice.noInvitedRooms"));
+    TextLabel::setText(m_roomTitle, say("voice.invitedRooms"));
+    TextLabel::setText(m_roomsLoadingText, say("voice.loading"));
+    TextLabel::setText(m_noRooms, say("voice.noInvitedRooms"));
     QList<const VoiceRoom *> shown;
     QStringList ids;
     for (const VoiceRoom &room : m_state.rooms) {
