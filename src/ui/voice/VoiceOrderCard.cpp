@@ -71,8 +71,7 @@ void VoiceOrderCard::render(const ClientOrder &order, bool desktopReady,
     TextLabel::setText(m_package, order.packageName);
     TextLabel::setText(m_status, OrderRules::orderStatusText(order, translator));
     const QString statusClass = QStringLiteral("status-") + order.statusCode().toLower();
-    if (m_status->property("statusClass").toString() != statusClass)
-        Theme::setStyleProperty(m_status, "statusClass", statusClass);
+    Theme::setStyleProperty(m_status, "statusClass", statusClass);
 
     // Unlike the order detail, the card says why it cannot join yet.
     const char *joinKey = !desktopReady                                   ? "voice.transportPending"

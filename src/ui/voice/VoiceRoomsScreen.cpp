@@ -42,13 +42,6 @@ void setButton(QPushButton *button, const QString &text) {
     button->setAccessibleName(text);
 }
 
-// A restyle costs a walk over the widget and everything in it: only when the
-// value moves.
-void restyle(QWidget *widget, const char *name, const QVariant &value) {
-    if (widget->property(name) != value)
-        Theme::setStyleProperty(widget, name, value);
-}
-
 QPushButton *button(const char *name, QWidget *parent, const char *variant = nullptr) {
     auto *result = new QPushButton(parent);
     result->setObjectName(QString::fromLatin1(name));
@@ -332,7 +325,7 @@ void VoiceRoomsScreen::renderMessage() {
     const LiveRegion::Kind kind = error ? LiveRegion::Kind::Alert : LiveRegion::Kind::Status;
     if (LiveRegion::kindOf(m_message) != kind)
         LiveRegion::mark(m_message, kind);
-    restyle(m_message, "tone", tone);
+    Theme::setStyleProperty(m_message, "tone", tone);
     const bool changed = m_message->text() != m_state.messageLine;
     TextLabel::setText(m_message, m_state.messageLine);
     m_message->setVisible(!m_state.messageLine.isEmpty());
@@ -348,7 +341,7 @@ void VoiceRoomsScreen::renderStatus() {
                            : state == QLatin1String("error")   ? "voice.stateError"
                                                                : "voice.stateIdle";
     TextLabel::setText(m_stateText, say(stateKey));
-    restyle(m_stateText, "voiceState", state);
+    Theme::setStyleProperty(m_stateText, "voiceState", state);
     const std::optional<QString> &room = m_state.snapshot.roomKey;
     TextLabel::setText(m_roomLine,
                        room && !room->isEmpty()
@@ -371,7 +364,7 @@ void VoiceRoomsScreen::renderStatus() {
 
 void VoiceRoomsScreen::renderNetwork() {
     const VoiceSnapshot &snapshot = m_state.snapshot;
-    restyle(m_network, "reconnecting", snapshot.reconnecting);
+    Theme::setStyleProperty(m_network, "reconnecting", snapshot.reconnecting);
     TextLabel::setText(m_qualityLabel, say("voice.networkQuality"));
     TextLabel::setText(m_latencyLabel, say("voice.latency"));
     TextLabel::setText(m_lossLabel, say("voice.packetLoss"));
@@ -402,16 +395,16 @@ void VoiceRoomsScreen::renderHotkey() {
                                                       {{QStringLiteral("error"), m_state.hotkeyError}})
                                : say("voice.stateJoining");
     TextLabel::setText(m_hotkeyStatus, status);
-    restyle(m_hotkeyStatus, "tone",
-            m_state.hotkeyRegistered         ? QStringLiteral("success")
-            : !m_state.hotkeyError.isEmpty() ? QStringLiteral("error")
-                                             : QString());
+    Theme::setStyleProperty(m_hotkeyStatus, "tone",
+                            m_state.hotkeyRegistered         ? QStringLiteral("success")
+                            : !m_state.hotkeyError.isEmpty() ? QStringLiteral("error")
+                                                             : QString());
 }
 
 void VoiceRoomsScreen::renderControls() {
     const bool connected = m_state.snapshot.state == QLatin1String("connected");
     setButton(m_pushToTalk, say(m_state.pushToTalk ? "voice.pttOn" : "voice.pttOff"));
-    restyle(m_pushToTalk, "active", m_state.pushToTalk);
+    Theme::setStyleProperty(m_pushToTalk, "active", m_state.pushToTalk);
     setButton(m_holdToTalk, say("voice.holdToTalk"));
     m_holdToTalk->setEnabled(connected);
     m_holdToTalk->setVisible(m_state.pushToTalk);
