@@ -9,6 +9,7 @@
 #include "ui/widgets/TextLabel.h"
 #include "ui/widgets/Theme.h"
 #include "ui/widgets/ToggleButton.h"
+#include "ui/widgets/WidgetPlace.h"
 
 #include <QAccessibleWidget>
 #include <QEvent>
@@ -19,8 +20,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-
-#include <algorithm>
 
 namespace quolm::ui {
 namespace {
@@ -66,22 +65,6 @@ QIcon dotIcon(Dot dot, qreal pixelRatio) {
     return QIcon(pixmap);
 }
 
-QWidget *makePlace(const char *name, QWidget *parent) {
-    auto *place = new QWidget(parent);
-    place->setObjectName(QString::fromLatin1(name));
-    auto *layout = new QHBoxLayout(place);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    place->hide();
-    return place;
-}
-
-bool holdsWidget(const QWidget *place) {
-    const QObjectList &children = place->children();
-    return std::any_of(children.cbegin(), children.cend(),
-                       [](const QObject *child) { return child->isWidgetType(); });
-}
-
 void setButtonText(QPushButton *button, const QString &text) {
     button->setText(ButtonText::literal(text));
     button->setAccessibleName(text);
@@ -94,8 +77,8 @@ VoiceDock::VoiceDock(const CurrentLanguage &language, QWidget *parent)
     , m_language(language)
     , m_room(new QPushButton(this))
     , m_status(TextLabel::make("voiceDockStatus", nullptr, this))
-    , m_captionPlace(makePlace("voiceDockCaptionPlace", this))
-    , m_overlayPlace(makePlace("voiceDockOverlayPlace", this))
+    , m_captionPlace(WidgetPlace::make("voiceDockCaptionPlace", Qt::Horizontal, this))
+    , m_overlayPlace(WidgetPlace::make("voiceDockOverlayPlace", Qt::Horizontal, this))
     , m_talk(new HoldToTalkButton(this))
     , m_mute(new ToggleButton(this))
     , m_leave(new QPushButton(this))
@@ -208,8 +191,8 @@ void VoiceDock::showRoomText() {
 }
 
 void VoiceDock::showPlaces() {
-    m_captionPlace->setVisible(m_display.active && holdsWidget(m_captionPlace));
-    m_overlayPlace->setVisible(m_display.active && holdsWidget(m_overlayPlace));
+    m_captionPlace->setVisible(m_display.active && WidgetPlace::holdsWidget(m_captionPlace));
+    m_overlayPlace->setVisible(m_display.active && WidgetPlace::holdsWidget(m_overlayPlace));
 }
 
 bool VoiceDock::eventFilter(QObject *watched, QEvent *event) {

@@ -16,6 +16,7 @@
 #include "ui/widgets/Spinner.h"
 #include "ui/widgets/TextLabel.h"
 #include "ui/widgets/Theme.h"
+#include "ui/widgets/WidgetPlace.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -145,7 +146,7 @@ VoiceRoomsScreen::VoiceRoomsScreen(OrderStore &orders, const CurrentLanguage &la
     , m_holdToTalk(new HoldToTalkButton(this))
     , m_mute(button("voiceMute", this))
     , m_leave(button("voiceLeave", this, "danger"))
-    , m_captionPlace(new QWidget(this))
+    , m_captionPlace(WidgetPlace::make("voiceCaptionPlace", Qt::Vertical, this))
     , m_orderTitle(TextLabel::make("voiceOrderRoomsTitle", "sectionTitle", this))
     , m_ordersLoadingText(TextLabel::make("voiceOrdersLoadingText", "status", this))
     , m_noOrderRooms(TextLabel::make("voiceNoOrderRooms", "muted", this))
@@ -176,11 +177,7 @@ VoiceRoomsScreen::VoiceRoomsScreen(OrderStore &orders, const CurrentLanguage &la
     m_holdToTalk->setObjectName(QStringLiteral("voiceHoldToTalk"));
     m_holdToTalk->setProperty("variant", QStringLiteral("primary"));
     m_holdToTalk->hide();
-    m_captionPlace->setObjectName(QStringLiteral("voiceCaptionPlace"));
-    auto *captionLayout = new QVBoxLayout(m_captionPlace);
-    captionLayout->setContentsMargins(0, 0, 0, 0);
     m_captionPlace->installEventFilter(this);
-    m_captionPlace->hide();
     m_ordersLoading = loadingRow("voiceOrdersLoading", m_ordersLoadingText, this);
     m_roomsLoading = loadingRow("voiceRoomsLoading", m_roomsLoadingText, this);
 
@@ -482,8 +479,7 @@ bool VoiceRoomsScreen::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void VoiceRoomsScreen::updateCaptionPlace() {
-    m_captionPlace->setVisible(
-        !m_captionPlace->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty());
+    m_captionPlace->setVisible(WidgetPlace::holdsWidget(m_captionPlace));
 }
 
 } // namespace quolm::ui
