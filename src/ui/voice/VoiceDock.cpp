@@ -65,11 +65,6 @@ QIcon dotIcon(Dot dot, qreal pixelRatio) {
     return QIcon(pixmap);
 }
 
-void setButtonText(QPushButton *button, const QString &text) {
-    button->setText(ButtonText::literal(text));
-    button->setAccessibleName(text);
-}
-
 } // namespace
 
 VoiceDock::VoiceDock(const CurrentLanguage &language, QWidget *parent)
@@ -158,25 +153,29 @@ void VoiceDock::render() {
         m_room->setIcon(dotIcon(display.dot, devicePixelRatioF()));
     }
 
-    m_status->setText(text(display.status));
+    TextLabel::setText(m_status, text(display.status));
     m_status->setAccessibleName(m_status->text());
     Theme::setStyleProperty(m_status, "tone", display.live ? QStringLiteral("live") : QString());
     m_status->setVisible(display.active);
 
-    setButtonText(m_talk, text(Entry::HoldToTalk));
+    const QString talk = text(Entry::HoldToTalk);
+    ButtonText::set(m_talk, talk, talk);
     m_talk->setEnabled(display.talkEnabled);
     m_talk->setVisible(display.active && display.pushToTalk);
 
-    setButtonText(m_mute, text(display.muted ? Entry::Unmute : Entry::Mute));
+    const QString mute = text(display.muted ? Entry::Unmute : Entry::Mute);
+    ButtonText::set(m_mute, mute, mute);
     m_mute->setOn(display.muted);
     m_mute->setEnabled(display.talkEnabled);
     m_mute->setVisible(display.active && !display.pushToTalk);
 
-    setButtonText(m_leave, text(Entry::Leave));
+    const QString leave = text(Entry::Leave);
+    ButtonText::set(m_leave, leave, leave);
     m_leave->setEnabled(display.leaveEnabled);
     m_leave->setVisible(display.active);
 
-    setButtonText(m_rooms, text(Entry::RoomsAndDevices));
+    const QString rooms = text(Entry::RoomsAndDevices);
+    ButtonText::set(m_rooms, rooms, rooms);
     showPlaces();
 }
 

@@ -17,10 +17,7 @@ namespace {
 
 // A button's name says which order it acts on: every card has the same two.
 void setButton(QPushButton *button, const QString &text, const QString &subject, bool enabled) {
-    const QString shown = ButtonText::literal(text);
-    if (button->text() != shown)
-        button->setText(shown);
-    button->setAccessibleName(text + QStringLiteral(", ") + subject);
+    ButtonText::set(button, text, text + QStringLiteral(", ") + subject);
     button->setEnabled(enabled);
 }
 

@@ -89,9 +89,7 @@ void VoiceRoomCard::render(const VoiceRoom &room, const std::optional<QString> &
                           : joining              ? "voice.joining"
                                                  : "voice.joinDesktop";
     const QString joinText = translator.translate(QString::fromLatin1(joinKey));
-    if (m_join->text() != ButtonText::literal(joinText))
-        m_join->setText(ButtonText::literal(joinText));
-    m_join->setAccessibleName(joinText + QStringLiteral(", ") + room.name);
+    ButtonText::set(m_join, joinText, joinText + QStringLiteral(", ") + room.name);
     m_join->setEnabled(room.canJoin && room.transportReady && !joiningKey);
 }
 

@@ -37,10 +37,7 @@ const QStringList hotkeys{QStringLiteral("F6"), QStringLiteral("F7"),  QStringLi
                           QStringLiteral("F12")};
 
 void setButton(QPushButton *button, const QString &text) {
-    const QString shown = ButtonText::literal(text);
-    if (button->text() != shown)
-        button->setText(shown);
-    button->setAccessibleName(text);
+    ButtonText::set(button, text, text);
 }
 
 QPushButton *button(const char *name, QWidget *parent, const char *variant = nullptr) {
