@@ -31,11 +31,6 @@ QAccessibleInterface *accessibleFor(ChatComposer *composer) {
     return new ChatComposerAccessible(composer);
 }
 
-void setText(QLabel *label, const QString &text) {
-    if (label->text() != text)
-        label->setText(text);
-}
-
 bool isSendKey(const QKeyEvent *event) {
     return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
            event->modifiers().testFlag(Qt::ControlModifier);
@@ -191,13 +186,15 @@ void ChatComposer::render() {
     const auto tr = [this](const char *key) { return m_language.translate(QString::fromLatin1(key)); };
     const bool error = !m_errorText.isEmpty();
     const QString label = tr("chat.label");
-    setText(m_label, label);
+    TextLabel::setText(m_label, label);
     setAccessibleName(label);
     m_input->setAccessibleName(label);
     m_input->setPlaceholderText(m_placeholder.isEmpty() ? tr("chat.placeholder") : m_placeholder);
     m_input->setEnabled(!m_inputDisabled);
-    setText(m_hint, tr("chat.shortcut"));
-    setText(m_status, m_sending ? tr("chat.sendingKept") : error ? m_errorText : tr("chat.draftKept"));
+    TextLabel::setText(m_hint, tr("chat.shortcut"));
+    TextLabel::setText(m_status, m_sending ? tr("chat.sendingKept")
+                                 : error   ? m_errorText
+                                           : tr("chat.draftKept"));
     LiveRegion::mark(m_status, error ? LiveRegion::Kind::Alert : LiveRegion::Kind::Status);
     m_input->setAccessibleDescription(m_hint->text() + QLatin1Char('\n') + m_status->text());
     const QString button = m_sending ? tr("chat.sending") : error ? tr("chat.retry") : tr("chat.send");

@@ -13,15 +13,6 @@
 #include <QVBoxLayout>
 
 namespace quolm::ui {
-namespace {
-
-void setText(QLabel *label, const QString &text) {
-    if (label->text() != text)
-        label->setText(text);
-}
-
-} // namespace
-
 IssueComposer::IssueComposer(OrdersViewState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
@@ -88,11 +79,11 @@ void IssueComposer::onDetailsEdited() {
 
 void IssueComposer::render(const Translator &translator) {
     const auto tr = [&](const char *key) { return translator.translate(QString::fromLatin1(key)); };
-    setText(m_supportLabel, tr("orders.issueSupportLabel"));
-    setText(m_title, tr("orders.issueTitle"));
+    TextLabel::setText(m_supportLabel, tr("orders.issueSupportLabel"));
+    TextLabel::setText(m_title, tr("orders.issueTitle"));
     m_close->setAccessibleName(tr("orders.issueClose"));
     m_close->setToolTip(tr("orders.issueClose"));
-    setText(m_typeLabel, tr("orders.issueType"));
+    TextLabel::setText(m_typeLabel, tr("orders.issueType"));
     m_type->setAccessibleName(tr("orders.issueType"));
     for (int i = 0; i < m_type->count(); ++i)
         m_type->setItemText(
@@ -100,14 +91,14 @@ void IssueComposer::render(const Translator &translator) {
     const int category = m_type->findData(m_state.issueCategory());
     if (category >= 0 && category != m_type->currentIndex())
         m_type->setCurrentIndex(category);
-    setText(m_detailsLabel, tr("orders.issueDetails"));
+    TextLabel::setText(m_detailsLabel, tr("orders.issueDetails"));
     m_details->setAccessibleName(tr("orders.issueDetails"));
     m_details->setPlaceholderText(tr("orders.issueDetailsPlaceholder"));
     if (m_details->toPlainText() != m_state.issueDetails())
         m_details->setPlainText(m_state.issueDetails());
     const QString feedback =
         m_state.issueFeedback().isEmpty() ? QString() : translator.translate(m_state.issueFeedback());
-    setText(m_feedback, feedback);
+    TextLabel::setText(m_feedback, feedback);
     m_feedback->setVisible(!feedback.isEmpty());
     m_cancel->setText(tr("orders.issueCancel"));
     m_send->setText(m_state.issueSending() ? tr("orders.issueSending") : tr("orders.issueSend"));

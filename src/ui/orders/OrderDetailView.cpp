@@ -26,11 +26,6 @@ namespace {
 
 enum Fact { Total, Status, TeamMembers, Support, Placed, Started, Completed, FactCount };
 
-void setText(QLabel *label, const QString &text) {
-    if (label->text() != text)
-        label->setText(text);
-}
-
 QPushButton *button(const char *name, QWidget *parent, const char *role = nullptr) {
     auto *result = new QPushButton(parent);
     result->setObjectName(QString::fromLatin1(name));
@@ -244,24 +239,24 @@ void OrderDetailView::render(const ClientOrder &order) {
 void OrderDetailView::renderHead(const ClientOrder &order) {
     m_back->setText(QStringLiteral("← ") + say("orders.back"));
     m_back->setAccessibleName(say("orders.back"));
-    setText(m_number, QStringLiteral("ORDER #") + order.wooOrderId);
-    setText(m_title, order.packageName);
-    setText(m_status, OrderRules::orderStatusText(order, m_language.translator()));
+    TextLabel::setText(m_number, QStringLiteral("ORDER #") + order.wooOrderId);
+    TextLabel::setText(m_title, order.packageName);
+    TextLabel::setText(m_status, OrderRules::orderStatusText(order, m_language.translator()));
     Theme::setStyleProperty(m_status, "statusClass",
                             QStringLiteral("status-") + order.statusCode().toLower());
 }
 
 void OrderDetailView::renderProgress(const ClientOrder &order) {
-    setText(m_progressLabel, say("orders.progress"));
-    setText(m_progressValue, QString::number(order.progressPercent) + QLatin1Char('%'));
+    TextLabel::setText(m_progressLabel, say("orders.progress"));
+    TextLabel::setText(m_progressValue, QString::number(order.progressPercent) + QLatin1Char('%'));
     m_progress->setValue(order.progressPercent);
     m_progress->setAccessibleName(say("orders.progress"));
-    setText(m_nextStepLabel, say("orders.nextStep"));
-    setText(m_nextStep, m_language.translate(OrderRules::nextStepKey(order)));
+    TextLabel::setText(m_nextStepLabel, say("orders.nextStep"));
+    TextLabel::setText(m_nextStep, m_language.translate(OrderRules::nextStepKey(order)));
     m_reportIssue->setText(say("orders.reportIssue"));
     m_reportIssue->setEnabled(order.supportAvailable);
     const std::optional<QString> notice = OrderRules::stateNoticeKey(order);
-    setText(m_notice, notice ? m_language.translate(*notice) : QString());
+    TextLabel::setText(m_notice, notice ? m_language.translate(*notice) : QString());
     m_notice->setVisible(notice.has_value());
     Theme::setStyleProperty(m_notice, "statusClass", order.statusCode().toLower());
 }
@@ -282,11 +277,11 @@ void OrderDetailView::renderFacts(const ClientOrder &order) {
         {"orders.serviceCompletedAt", moment(format, order.completedAt, say("orders.notCompleted"))},
     }};
     for (int fact = 0; fact < FactCount; ++fact) {
-        setText(m_factLabels.at(fact), say(facts.at(fact).first));
-        setText(m_factValues.at(fact), facts.at(fact).second);
+        TextLabel::setText(m_factLabels.at(fact), say(facts.at(fact).first));
+        TextLabel::setText(m_factValues.at(fact), facts.at(fact).second);
     }
 
-    setText(m_timelineHeading, say("orders.timeline"));
+    TextLabel::setText(m_timelineHeading, say("orders.timeline"));
     m_timeline->setCurrentMarkerText(say("orders.timelineNow"));
     QList<TimelineList::Row> rows;
     for (const TimelineEntry &entry : order.timeline) {
@@ -297,7 +292,7 @@ void OrderDetailView::renderFacts(const ClientOrder &order) {
 }
 
 void OrderDetailView::renderTeam(const ClientOrder &order) {
-    setText(m_teamHeading, say("orders.team"));
+    TextLabel::setText(m_teamHeading, say("orders.team"));
     while (m_memberRows.size() < order.team.size()) {
         auto *row = new TeamMemberRow(this);
         m_teamLayout->addWidget(row);
@@ -307,7 +302,7 @@ void OrderDetailView::renderTeam(const ClientOrder &order) {
         delete m_memberRows.takeLast();
     for (qsizetype i = 0; i < order.team.size(); ++i)
         static_cast<TeamMemberRow *>(m_memberRows.at(i))->render(order.team.at(i), m_language.translator());
-    setText(m_teamArranged, order.team.isEmpty() ? say("orders.teamArranged") : QString());
+    TextLabel::setText(m_teamArranged, order.team.isEmpty() ? say("orders.teamArranged") : QString());
     m_teamArranged->setVisible(order.team.isEmpty());
 }
 

@@ -15,8 +15,7 @@ namespace {
 using Entry = ServiceRequirementsText::Entry;
 
 void setShown(QLabel *label, const QString &text) {
-    if (label->text() != text)
-        label->setText(text);
+    TextLabel::setText(label, text);
     label->setVisible(!text.isEmpty());
 }
 

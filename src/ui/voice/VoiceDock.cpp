@@ -9,6 +9,7 @@
 #include "ui/widgets/TextLabel.h"
 #include "ui/widgets/Theme.h"
 #include "ui/widgets/ToggleButton.h"
+#include "ui/widgets/WidgetPlace.h"
 
 #include <QAccessibleWidget>
 #include <QEvent>
@@ -19,8 +20,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-
-#include <algorithm>
 
 namespace quolm::ui {
 namespace {
@@ -66,27 +65,6 @@ QIcon dotIcon(Dot dot, qreal pixelRatio) {
     return QIcon(pixmap);
 }
 
-QWidget *makePlace(const char *name, QWidget *parent) {
-    auto *place = new QWidget(parent);
-    place->setObjectName(QString::fromLatin1(name));
-    auto *layout = new QHBoxLayout(place);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    place->hide();
-    return place;
-}
-
-bool holdsWidget(const QWidget *place) {
-    const QObjectList &children = place->children();
-    return std::any_of(children.cbegin(), children.cend(),
-                       [](const QObject *child) { return child->isWidgetType(); });
-}
-
-void setButtonText(QPushButton *button, const QString &text) {
-    button->setText(ButtonText::literal(text));
-    button->setAccessibleName(text);
-}
-
 } // namespace
 
 VoiceDock::VoiceDock(const CurrentLanguage &language, QWidget *parent)
@@ -94,8 +72,8 @@ VoiceDock::VoiceDock(const CurrentLanguage &language, QWidget *parent)
     , m_language(language)
     , m_room(new QPushButton(this))
     , m_status(TextLabel::make("voiceDockStatus", nullptr, this))
-    , m_captionPlace(makePlace("voiceDockCaptionPlace", this))
-    , m_overlayPlace(makePlace("voiceDockOverlayPlace", this))
+    , m_captionPlace(WidgetPlace::make("voiceDockCaptionPlace", Qt::Horizontal, this))
+    , m_overlayPlace(WidgetPlace::make("voiceDockOverlayPlace", Qt::Horizontal, this))
     , m_talk(new HoldToTalkButton(this))
     , m_mute(new ToggleButton(this))
     , m_leave(new QPushButton(this))
@@ -175,25 +153,29 @@ void VoiceDock::render() {
         m_room->setIcon(dotIcon(display.dot, devicePixelRatioF()));
     }
 
-    m_status->setText(text(display.status));
+    TextLabel::setText(m_status, text(display.status));
     m_status->setAccessibleName(m_status->text());
     Theme::setStyleProperty(m_status, "tone", display.live ? QStringLiteral("live") : QString());
     m_status->setVisible(display.active);
 
-    setButtonText(m_talk, text(Entry::HoldToTalk));
+    const QString talk = text(Entry::HoldToTalk);
+    ButtonText::set(m_talk, talk, talk);
     m_talk->setEnabled(display.talkEnabled);
     m_talk->setVisible(display.active && display.pushToTalk);
 
-    setButtonText(m_mute, text(display.muted ? Entry::Unmute : Entry::Mute));
+    const QString mute = text(display.muted ? Entry::Unmute : Entry::Mute);
+    ButtonText::set(m_mute, mute, mute);
     m_mute->setOn(display.muted);
     m_mute->setEnabled(display.talkEnabled);
     m_mute->setVisible(display.active && !display.pushToTalk);
 
-    setButtonText(m_leave, text(Entry::Leave));
+    const QString leave = text(Entry::Leave);
+    ButtonText::set(m_leave, leave, leave);
     m_leave->setEnabled(display.leaveEnabled);
     m_leave->setVisible(display.active);
 
-    setButtonText(m_rooms, text(Entry::RoomsAndDevices));
+    const QString rooms = text(Entry::RoomsAndDevices);
+    ButtonText::set(m_rooms, rooms, rooms);
     showPlaces();
 }
 
@@ -208,8 +190,8 @@ void VoiceDock::showRoomText() {
 }
 
 void VoiceDock::showPlaces() {
-    m_captionPlace->setVisible(m_display.active && holdsWidget(m_captionPlace));
-    m_overlayPlace->setVisible(m_display.active && holdsWidget(m_overlayPlace));
+    m_captionPlace->setVisible(m_display.active && WidgetPlace::holdsWidget(m_captionPlace));
+    m_overlayPlace->setVisible(m_display.active && WidgetPlace::holdsWidget(m_overlayPlace));
 }
 
 bool VoiceDock::eventFilter(QObject *watched, QEvent *event) {

@@ -15,17 +15,9 @@
 namespace quolm::ui {
 namespace {
 
-void setText(QLabel *label, const QString &text) {
-    if (label->text() != text)
-        label->setText(text);
-}
-
 // A button's name says which order it acts on: every card has the same two.
 void setButton(QPushButton *button, const QString &text, const QString &subject, bool enabled) {
-    const QString shown = ButtonText::literal(text);
-    if (button->text() != shown)
-        button->setText(shown);
-    button->setAccessibleName(text + QStringLiteral(", ") + subject);
+    ButtonText::set(button, text, text + QStringLiteral(", ") + subject);
     button->setEnabled(enabled);
 }
 
@@ -72,12 +64,11 @@ void VoiceOrderCard::render(const ClientOrder &order, bool desktopReady,
                             const std::optional<QString> &joiningKey, const Translator &translator) {
     m_orderId = order.id;
     const QString number = QStringLiteral("ORDER #") + order.wooOrderId;
-    setText(m_number, number);
-    setText(m_package, order.packageName);
-    setText(m_status, OrderRules::orderStatusText(order, translator));
+    TextLabel::setText(m_number, number);
+    TextLabel::setText(m_package, order.packageName);
+    TextLabel::setText(m_status, OrderRules::orderStatusText(order, translator));
     const QString statusClass = QStringLiteral("status-") + order.statusCode().toLower();
-    if (m_status->property("statusClass").toString() != statusClass)
-        Theme::setStyleProperty(m_status, "statusClass", statusClass);
+    Theme::setStyleProperty(m_status, "statusClass", statusClass);
 
     // Unlike the order detail, the card says why it cannot join yet.
     const char *joinKey = !desktopReady                                   ? "voice.transportPending"

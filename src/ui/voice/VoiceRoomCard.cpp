@@ -12,15 +12,6 @@
 #include <QVBoxLayout>
 
 namespace quolm::ui {
-namespace {
-
-void setText(QLabel *label, const QString &text) {
-    if (label->text() != text)
-        label->setText(text);
-}
-
-} // namespace
-
 QString VoiceRoomCard::keyFor(const QString &roomId) {
     return QStringLiteral("room-") + roomId;
 }
@@ -70,14 +61,16 @@ VoiceRoomCard::VoiceRoomCard(QWidget *parent)
 void VoiceRoomCard::render(const VoiceRoom &room, const std::optional<QString> &joiningKey,
                            const QString &fallbackLanguage, const Translator &translator) {
     m_roomId = room.id;
-    setText(m_kind, room.roomType.toUpper() + QStringLiteral(" · ") + QString::number(room.memberCount) +
-                        QLatin1Char('/') + QString::number(room.maxMembers));
-    setText(m_name, room.name);
-    setText(m_authorized, translator.translate(room.canJoin ? QStringLiteral("voice.authorized")
-                                                            : QStringLiteral("voice.notAuthorized")));
+    TextLabel::setText(m_kind, room.roomType.toUpper() + QStringLiteral(" · ") +
+                                   QString::number(room.memberCount) + QLatin1Char('/') +
+                                   QString::number(room.maxMembers));
+    TextLabel::setText(m_name, room.name);
+    TextLabel::setText(m_authorized,
+                       translator.translate(room.canJoin ? QStringLiteral("voice.authorized")
+                                                         : QStringLiteral("voice.notAuthorized")));
 
     const QString myLanguage = translator.translate(QStringLiteral("voice.myLanguage"));
-    setText(m_languageLabel, myLanguage);
+    TextLabel::setText(m_languageLabel, myLanguage);
     m_language->setAccessibleName(myLanguage + QStringLiteral(", ") + room.name);
     const QString language = room.preferredLanguage.value_or(room.defaultLanguage.value_or(fallbackLanguage));
     int index = m_language->findData(language);
@@ -96,9 +89,7 @@ void VoiceRoomCard::render(const VoiceRoom &room, const std::optional<QString> &
                           : joining              ? "voice.joining"
                                                  : "voice.joinDesktop";
     const QString joinText = translator.translate(QString::fromLatin1(joinKey));
-    if (m_join->text() != ButtonText::literal(joinText))
-        m_join->setText(ButtonText::literal(joinText));
-    m_join->setAccessibleName(joinText + QStringLiteral(", ") + room.name);
+    ButtonText::set(m_join, joinText, joinText + QStringLiteral(", ") + room.name);
     m_join->setEnabled(room.canJoin && room.transportReady && !joiningKey);
 }
 

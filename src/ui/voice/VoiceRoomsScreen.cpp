@@ -16,6 +16,7 @@
 #include "ui/widgets/Spinner.h"
 #include "ui/widgets/TextLabel.h"
 #include "ui/widgets/Theme.h"
+#include "ui/widgets/WidgetPlace.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -35,23 +36,8 @@ const QStringList hotkeys{QStringLiteral("F6"), QStringLiteral("F7"),  QStringLi
                           QStringLiteral("F9"), QStringLiteral("F10"), QStringLiteral("F11"),
                           QStringLiteral("F12")};
 
-void setText(QLabel *label, const QString &text) {
-    if (label->text() != text)
-        label->setText(text);
-}
-
 void setButton(QPushButton *button, const QString &text) {
-    const QString shown = ButtonText::literal(text);
-    if (button->text() != shown)
-        button->setText(shown);
-    button->setAccessibleName(text);
-}
-
-// A restyle costs a walk over the widget and everything in it: only when the
-// value moves.
-void restyle(QWidget *widget, const char *name, const QVariant &value) {
-    if (widget->property(name) != value)
-        Theme::setStyleProperty(widget, name, value);
+    ButtonText::set(button, text, text);
 }
 
 QPushButton *button(const char *name, QWidget *parent, const char *variant = nullptr) {
@@ -157,7 +143,7 @@ VoiceRoomsScreen::VoiceRoomsScreen(OrderStore &orders, const CurrentLanguage &la
     , m_holdToTalk(new HoldToTalkButton(this))
     , m_mute(button("voiceMute", this))
     , m_leave(button("voiceLeave", this, "danger"))
-    , m_captionPlace(new QWidget(this))
+    , m_captionPlace(WidgetPlace::make("voiceCaptionPlace", Qt::Vertical, this))
     , m_orderTitle(TextLabel::make("voiceOrderRoomsTitle", "sectionTitle", this))
     , m_ordersLoadingText(TextLabel::make("voiceOrdersLoadingText", "status", this))
     , m_noOrderRooms(TextLabel::make("voiceNoOrderRooms", "muted", this))
@@ -188,11 +174,7 @@ VoiceRoomsScreen::VoiceRoomsScreen(OrderStore &orders, const CurrentLanguage &la
     m_holdToTalk->setObjectName(QStringLiteral("voiceHoldToTalk"));
     m_holdToTalk->setProperty("variant", QStringLiteral("primary"));
     m_holdToTalk->hide();
-    m_captionPlace->setObjectName(QStringLiteral("voiceCaptionPlace"));
-    auto *captionLayout = new QVBoxLayout(m_captionPlace);
-    captionLayout->setContentsMargins(0, 0, 0, 0);
     m_captionPlace->installEventFilter(this);
-    m_captionPlace->hide();
     m_ordersLoading = loadingRow("voiceOrdersLoading", m_ordersLoadingText, this);
     m_roomsLoading = loadingRow("voiceRoomsLoading", m_roomsLoadingText, this);
 
@@ -325,7 +307,7 @@ void VoiceRoomsScreen::renderHead() {
     m_head->setDescription(say("voice.desc"));
     setButton(m_refresh, say(m_state.roomsLoading ? "voice.loading" : "voice.refresh"));
     m_refresh->setEnabled(!m_state.roomsLoading);
-    setText(m_panelEyebrow, eyebrow);
+    TextLabel::setText(m_panelEyebrow, eyebrow);
 }
 
 void VoiceRoomsScreen::renderMessage() {
@@ -337,9 +319,9 @@ void VoiceRoomsScreen::renderMessage() {
     const LiveRegion::Kind kind = error ? LiveRegion::Kind::Alert : LiveRegion::Kind::Status;
     if (LiveRegion::kindOf(m_message) != kind)
         LiveRegion::mark(m_message, kind);
-    restyle(m_message, "tone", tone);
+    Theme::setStyleProperty(m_message, "tone", tone);
     const bool changed = m_message->text() != m_state.messageLine;
-    setText(m_message, m_state.messageLine);
+    TextLabel::setText(m_message, m_state.messageLine);
     m_message->setVisible(!m_state.messageLine.isEmpty());
     if (changed)
         LiveRegion::announce(m_message);
@@ -352,20 +334,21 @@ void VoiceRoomsScreen::renderStatus() {
                            : state == QLatin1String("leaving") ? "voice.stateLeaving"
                            : state == QLatin1String("error")   ? "voice.stateError"
                                                                : "voice.stateIdle";
-    setText(m_stateText, say(stateKey));
-    restyle(m_stateText, "voiceState", state);
+    TextLabel::setText(m_stateText, say(stateKey));
+    Theme::setStyleProperty(m_stateText, "voiceState", state);
     const std::optional<QString> &room = m_state.snapshot.roomKey;
-    setText(m_roomLine, room && !room->isEmpty()
-                            ? *room
-                            : say(m_state.desktopReady ? "voice.desktopReadyHint" : "voice.desktopPending"));
+    TextLabel::setText(m_roomLine,
+                       room && !room->isEmpty()
+                           ? *room
+                           : say(m_state.desktopReady ? "voice.desktopReadyHint" : "voice.desktopPending"));
     setButton(m_devices, say("voice.devices"));
     m_devices->setEnabled(!m_state.joiningKey);
 
     const Translator &translator = m_language.translator();
     // A selector reads its current entry as its name unless it is given its label's.
-    setText(m_microphoneLabel, say("voice.microphone"));
+    TextLabel::setText(m_microphoneLabel, say("voice.microphone"));
     m_microphone->setAccessibleName(m_microphoneLabel->text());
-    setText(m_speakerLabel, say("voice.speaker"));
+    TextLabel::setText(m_speakerLabel, say("voice.speaker"));
     m_speaker->setAccessibleName(m_speakerLabel->text());
     m_microphone->render(m_state.microphones, m_state.chosenMicrophone, translator);
     m_speaker->render(m_state.speakers, m_state.chosenSpeaker, translator);
@@ -375,17 +358,17 @@ void VoiceRoomsScreen::renderStatus() {
 
 void VoiceRoomsScreen::renderNetwork() {
     const VoiceSnapshot &snapshot = m_state.snapshot;
-    restyle(m_network, "reconnecting", snapshot.reconnecting);
-    setText(m_qualityLabel, say("voice.networkQuality"));
-    setText(m_latencyLabel, say("voice.latency"));
-    setText(m_lossLabel, say("voice.packetLoss"));
-    setText(m_quality, VoiceNetworkDisplay::quality(snapshot, m_language.translator()));
-    setText(m_latency, VoiceNetworkDisplay::latency(snapshot));
-    setText(m_loss, VoiceNetworkDisplay::packetLoss(snapshot));
+    Theme::setStyleProperty(m_network, "reconnecting", snapshot.reconnecting);
+    TextLabel::setText(m_qualityLabel, say("voice.networkQuality"));
+    TextLabel::setText(m_latencyLabel, say("voice.latency"));
+    TextLabel::setText(m_lossLabel, say("voice.packetLoss"));
+    TextLabel::setText(m_quality, VoiceNetworkDisplay::quality(snapshot, m_language.translator()));
+    TextLabel::setText(m_latency, VoiceNetworkDisplay::latency(snapshot));
+    TextLabel::setText(m_loss, VoiceNetworkDisplay::packetLoss(snapshot));
 }
 
 void VoiceRoomsScreen::renderHotkey() {
-    setText(m_hotkeyLabel, say("voice.pttHotkey"));
+    TextLabel::setText(m_hotkeyLabel, say("voice.pttHotkey"));
     m_hotkey->setAccessibleName(m_hotkeyLabel->text());
     {
         const QSignalBlocker quiet(m_hotkey);
@@ -405,17 +388,17 @@ void VoiceRoomsScreen::renderHotkey() {
                                ? m_language.translate(QStringLiteral("voice.pttHotkeyUnavailable"),
                                                       {{QStringLiteral("error"), m_state.hotkeyError}})
                                : say("voice.stateJoining");
-    setText(m_hotkeyStatus, status);
-    restyle(m_hotkeyStatus, "tone",
-            m_state.hotkeyRegistered         ? QStringLiteral("success")
-            : !m_state.hotkeyError.isEmpty() ? QStringLiteral("error")
-                                             : QString());
+    TextLabel::setText(m_hotkeyStatus, status);
+    Theme::setStyleProperty(m_hotkeyStatus, "tone",
+                            m_state.hotkeyRegistered         ? QStringLiteral("success")
+                            : !m_state.hotkeyError.isEmpty() ? QStringLiteral("error")
+                                                             : QString());
 }
 
 void VoiceRoomsScreen::renderControls() {
     const bool connected = m_state.snapshot.state == QLatin1String("connected");
     setButton(m_pushToTalk, say(m_state.pushToTalk ? "voice.pttOn" : "voice.pttOff"));
-    restyle(m_pushToTalk, "active", m_state.pushToTalk);
+    Theme::setStyleProperty(m_pushToTalk, "active", m_state.pushToTalk);
     setButton(m_holdToTalk, say("voice.holdToTalk"));
     m_holdToTalk->setEnabled(connected);
     m_holdToTalk->setVisible(m_state.pushToTalk);
@@ -427,9 +410,9 @@ void VoiceRoomsScreen::renderControls() {
 }
 
 void VoiceRoomsScreen::renderOrders() {
-    setText(m_orderTitle, say("voice.orderRooms"));
-    setText(m_ordersLoadingText, say("orders.refreshing"));
-    setText(m_noOrderRooms, say("voice.noOrderRooms"));
+    TextLabel::setText(m_orderTitle, say("voice.orderRooms"));
+    TextLabel::setText(m_ordersLoadingText, say("orders.refreshing"));
+    TextLabel::setText(m_noOrderRooms, say("voice.noOrderRooms"));
     QList<const ClientOrder *> shown;
     QStringList ids;
     for (const ClientOrder &order : m_orders.orders()) {
@@ -448,9 +431,9 @@ void VoiceRoomsScreen::renderOrders() {
 }
 
 void VoiceRoomsScreen::renderRooms() {
-    setText(m_roomTitle, say("voice.invitedRooms"));
-    setText(m_roomsLoadingText, say("voice.loading"));
-    setText(m_noRooms, say("voice.noInvitedRooms"));
+    TextLabel::setText(m_roomTitle, say("voice.invitedRooms"));
+    TextLabel::setText(m_roomsLoadingText, say("voice.loading"));
+    TextLabel::setText(m_noRooms, say("voice.noInvitedRooms"));
     QList<const VoiceRoom *> shown;
     QStringList ids;
     for (const VoiceRoom &room : m_state.rooms) {
@@ -493,8 +476,7 @@ bool VoiceRoomsScreen::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void VoiceRoomsScreen::updateCaptionPlace() {
-    m_captionPlace->setVisible(
-        !m_captionPlace->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty());
+    m_captionPlace->setVisible(WidgetPlace::holdsWidget(m_captionPlace));
 }
 
 } // namespace quolm::ui

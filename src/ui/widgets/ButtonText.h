@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QAbstractButton;
+
 namespace quolm::ui {
 
 // Texts shown on buttons as they are: a button reads "&" as the mark of a
@@ -9,6 +11,10 @@ namespace quolm::ui {
 class ButtonText {
 public:
     static QString literal(const QString &text);
+    // Shows the text as it is, leaving a button that already shows it
+    // alone (views render every few seconds), and names the button for a
+    // reader.
+    static void set(QAbstractButton *button, const QString &text, const QString &accessibleName);
 };
 
 } // namespace quolm::ui

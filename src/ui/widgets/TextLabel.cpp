@@ -18,4 +18,9 @@ QLabel *TextLabel::make(const QString &name, const char *role, QWidget *parent) 
     return label;
 }
 
+void TextLabel::setText(QLabel *label, const QString &text) {
+    if (label->text() != text)
+        label->setText(text);
+}
+
 } // namespace quolm::ui

@@ -16,6 +16,10 @@ public:
     // A null role leaves the label in the default text style.
     static QLabel *make(const char *name, const char *role, QWidget *parent);
     static QLabel *make(const QString &name, const char *role, QWidget *parent);
+    // Views that are rendered again and again set their texts through this:
+    // a label that is given a new text lays out and repaints, even when the
+    // text is the one it shows.
+    static void setText(QLabel *label, const QString &text);
 };
 
 } // namespace quolm::ui
