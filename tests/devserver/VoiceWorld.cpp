@@ -93,7 +93,7 @@ VoiceWorld::HttpAnswer VoiceWorld::call(const QByteArray &verb, const QString &p
 }
 
 VoiceWorld::HttpAnswer VoiceWorld::dev(const QString &path, const QJsonObject &body) {
-    return m_harness.send("POST", path, compact(body));
+    return m_harness.postJson(path, body);
 }
 
 QJsonObject VoiceWorld::voiceOf(const QString &path, const QString &token) {
