@@ -31,10 +31,6 @@ namespace {
 
 const QString order = QStringLiteral("so_20418");
 
-QByteArray json(const QJsonObject &object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
 } // namespace
 
 class VoiceSessionTest : public QObject {
@@ -79,8 +75,7 @@ private Q_SLOTS:
         QJsonObject takeover{{"endpointType", endpointType}};
         takeover.insert("answer", answer == QLatin1String("inactive") ? QJsonValue(answer)
                                                                       : QJsonValue(answer.toInt()));
-        QCOMPARE(m_app.services().send("POST", QStringLiteral("/dev/voice/takeover"), json(takeover)).status,
-                 200);
+        QCOMPARE(m_app.services().postJson(QStringLiteral("/dev/voice/takeover"), takeover).status, 200);
 
         // The next heartbeat (every 2.5 s) learns it.
         QTRY_COMPARE_WITH_TIMEOUT(voice().current().state, QStringLiteral("idle"), 8000);

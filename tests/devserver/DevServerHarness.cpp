@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -198,6 +199,10 @@ DevServerHarness::Answer DevServerHarness::sendRaw(const QByteArray &verb, const
 DevServerHarness::Answer DevServerHarness::send(const QByteArray &verb, const QString &pathAndQuery,
                                                 const QByteArray &body) {
     return send(verb, baseUrl().resolved(QUrl(pathAndQuery)), body);
+}
+
+DevServerHarness::Answer DevServerHarness::postJson(const QString &pathAndQuery, const QJsonObject &body) {
+    return send("POST", pathAndQuery, QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
 QString DevServerHarness::signIn(const QString &username, const QString &password) {

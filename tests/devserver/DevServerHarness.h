@@ -84,6 +84,8 @@ public:
     // as the server sent them. Every request declares a JSON body.
     Answer send(const QByteArray &verb, const QUrl &url, const QByteArray &body = {});
     Answer send(const QByteArray &verb, const QString &pathAndQuery, const QByteArray &body = {});
+    // A POST of body as compact JSON, as the /dev/ levers take it.
+    Answer postJson(const QString &pathAndQuery, const QJsonObject &body);
     // As a signed-in client asks: "Authorization: Bearer <token>" unless the
     // token is empty, and the body declared as contentType (nothing when
     // empty).

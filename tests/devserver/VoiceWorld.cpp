@@ -9,12 +9,11 @@
 using namespace quolm::devserver;
 
 namespace quolm::test {
-namespace voiceworld {
-QByteArray compact(const QJsonObject &object) {
+QByteArray VoiceWorld::compact(const QJsonObject &object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-QJsonObject account(const char *id, const char *username, const char *password, int userId) {
+QJsonObject VoiceWorld::account(const char *id, const char *username, const char *password, int userId) {
     return {{"id", id},
             {"username", username},
             {"displayName", QString::fromLatin1(id)},
@@ -24,7 +23,7 @@ QJsonObject account(const char *id, const char *username, const char *password, 
             {"passwordHash", PasswordHash::create(password, 1000)}};
 }
 
-QJsonObject room(const char *id, const char *status, bool canJoin, bool transportReady) {
+QJsonObject VoiceWorld::room(const char *id, const char *status, bool canJoin, bool transportReady) {
     return {{"id", id},
             {"name", QString::fromLatin1(id).toUpper()},
             {"roomType", "squad"},
@@ -37,7 +36,7 @@ QJsonObject room(const char *id, const char *status, bool canJoin, bool transpor
 
 // Ann owns the orders: 6 has voice and a team of two, 7 has none, 8 names
 // its own room key. Bob owns nothing. One listed room of each kind.
-QByteArray fixture() {
+QByteArray VoiceWorld::fixture() {
     QJsonObject open = room("vr_open", "active", true, true);
     open.insert("members", QJsonArray{QJsonObject{{"userId", "guest-1"}, {"displayName", "Guest"}}});
     return compact({
@@ -66,27 +65,24 @@ QByteArray fixture() {
     });
 }
 
-QJsonObject enterMessage(const QJsonObject &voice) {
+QJsonObject VoiceWorld::enterMessage(const QJsonObject &voice) {
     QJsonObject message = voice;
     message.insert("type", "enter");
     return message;
 }
 
-QStringList typesOf(const LiveSocket &live) {
+QStringList VoiceWorld::typesOf(const LiveSocket &live) {
     QStringList types;
     for (const QJsonObject &message : live.messages)
         types.append(message["type"].toString());
     return types;
 }
-} // namespace voiceworld
-
-using voiceworld::compact;
-
-bool VoiceWorld::startVoiceWorld(QString *error) {
-    return m_harness.startSignedIn(voiceworld::fixture(), m_clock, &m_ann, &m_bob, error);
+void VoiceWorld::init() {
+    QString error;
+    QVERIFY2(m_harness.startSignedIn(fixture(), m_clock, &m_ann, &m_bob, &error), qPrintable(error));
 }
 
-void VoiceWorld::stopVoiceWorld() {
+void VoiceWorld::cleanup() {
     m_sockets.clear();
     m_harness.reset();
 }
@@ -97,7 +93,7 @@ VoiceWorld::HttpAnswer VoiceWorld::call(const QByteArray &verb, const QString &p
 }
 
 VoiceWorld::HttpAnswer VoiceWorld::dev(const QString &path, const QJsonObject &body) {
-    return m_harness.send("POST", path, compact(body));
+    return m_harness.postJson(path, body);
 }
 
 QJsonObject VoiceWorld::voiceOf(const QString &path, const QString &token) {

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QObject>
 #include <QStringList>
 #include <QTest>
 
@@ -18,22 +19,26 @@ namespace quolm::test {
 // The voice tests' world: Ann owns the orders (6 has voice and a team of
 // two, 7 has none, 8 names its own room key), Bob owns nothing, and there is
 // one listed room of each kind. Ann and Bob are signed in; room sockets the
-// tests open are kept until the world stops.
-namespace voiceworld {
-QByteArray compact(const QJsonObject &object);
-QJsonObject account(const char *id, const char *username, const char *password, int userId);
-QJsonObject room(const char *id, const char *status, bool canJoin, bool transportReady);
-QByteArray fixture();
-QJsonObject enterMessage(const QJsonObject &voice);
-QStringList typesOf(const LiveSocket &live);
-} // namespace voiceworld
+// tests open are kept until the world stops. Test classes derive from it
+// and get a fresh world around each test function.
+class VoiceWorld : public QObject {
+    Q_OBJECT
 
-class VoiceWorld {
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
 protected:
+    using DevServerHarness = quolm::test::DevServerHarness;
+    using LiveSocket = quolm::test::LiveSocket;
     using HttpAnswer = DevServerHarness::Answer;
 
-    bool startVoiceWorld(QString *error);
-    void stopVoiceWorld();
+    static QByteArray compact(const QJsonObject &object);
+    static QJsonObject account(const char *id, const char *username, const char *password, int userId);
+    static QJsonObject room(const char *id, const char *status, bool canJoin, bool transportReady);
+    static QByteArray fixture();
+    static QJsonObject enterMessage(const QJsonObject &voice);
+    static QStringList typesOf(const LiveSocket &live);
 
     HttpAnswer call(const QByteArray &verb, const QString &path, const QString &token,
                     const QJsonObject &body = {});
@@ -42,7 +47,7 @@ protected:
     // A room socket that has sent its first message and then got its first
     // answer (or was closed).
     LiveSocket *openRoomSocket(const QJsonObject &first);
-    LiveSocket *enter(const QJsonObject &voice) { return openRoomSocket(voiceworld::enterMessage(voice)); }
+    LiveSocket *enter(const QJsonObject &voice) { return openRoomSocket(enterMessage(voice)); }
     static bool waitFor(LiveSocket *live, const QString &type, int count = 1) {
         return QTest::qWaitFor([&] { return live->count(type) >= count; }, DevServerHarness::waitMs);
     }

@@ -12,20 +12,11 @@
 #include <QtTest>
 
 using namespace quolm::devserver;
-using namespace quolm::test::voiceworld;
-using quolm::test::DevServerHarness;
-using quolm::test::LiveSocket;
 
-class TstDevVoiceClaims : public QObject, public quolm::test::VoiceWorld {
+class TstDevVoiceClaims : public quolm::test::VoiceWorld {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() {
-        QString error;
-        QVERIFY2(startVoiceWorld(&error), qPrintable(error));
-    }
-    void cleanup() { stopVoiceWorld(); }
-
     void claimHeartbeatRelease();
     void claimRefused_data();
     void claimRefused();

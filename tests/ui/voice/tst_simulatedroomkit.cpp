@@ -15,7 +15,6 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QTest>
 
 using namespace quolm;
@@ -24,10 +23,6 @@ using namespace quolm::ui;
 namespace {
 
 const QString order = QStringLiteral("so_20418");
-
-QByteArray json(const QJsonObject &object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
 
 } // namespace
 
@@ -173,7 +168,7 @@ private Q_SLOTS:
 
 private:
     bool dev(const char *path, const QJsonObject &body) {
-        const auto answer = m_services.send("POST", QString::fromLatin1(path), json(body));
+        const auto answer = m_services.postJson(QString::fromLatin1(path), body);
         if (answer.status != 200)
             qWarning() << path << answer.status << answer.body;
         return answer.status == 200;

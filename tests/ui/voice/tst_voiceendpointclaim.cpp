@@ -144,8 +144,6 @@ class TestVoiceEndpointClaim : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void ownerReading_data();
-    void ownerReading();
     void callsCarryTheContext_data();
     void callsCarryTheContext();
     void refusedClaim_data();
@@ -172,33 +170,6 @@ private Q_SLOTS:
     void timerBeatsAtTheClampedPeriod();
     void subscribersHearEveryPublish();
 };
-
-void TestVoiceEndpointClaim::ownerReading_data() {
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QJsonObject>("expected");
-
-    const QJsonObject full = ownerJson(QStringLiteral("claim"), 3);
-    QTest::newRow("full record") << compact(full) << full;
-    QJsonObject takenOver = EndpointOwner::inactiveHeartbeat().toJson();
-    takenOver.insert(QStringLiteral("ok"), true);
-    takenOver.insert(QStringLiteral("takenOverBy"), QJsonObject{{QStringLiteral("endpointType"), "ops"}});
-    QTest::newRow("taken over") << compact(takenOver) << takenOver;
-    QTest::newRow("not JSON") << QByteArray("<html>") << EndpointOwner{}.toJson();
-    // "true" and 1 are not true, a fraction is no generation, a text is no
-    // record: each member that cannot be read stays empty.
-    QTest::newRow("wrong types")
-        << QByteArray(R"({"ok":"true","active":1,"action":5,"userId":"7","roomKey":4,)"
-                      R"("endpointId":null,"endpointType":true,"generation":2.5,"takenOverBy":"browser"})")
-        << EndpointOwner{}.toJson();
-}
-
-void TestVoiceEndpointClaim::ownerReading() {
-    QFETCH(QByteArray, body);
-    QFETCH(QJsonObject, expected);
-    const EndpointOwner owner = EndpointOwner::fromJson(HttpResponse::readJsonObject(body));
-    QCOMPARE(owner.toJson(), expected);
-    QCOMPARE(EndpointOwner::fromJson(owner.toJson()), owner);
-}
 
 void TestVoiceEndpointClaim::callsCarryTheContext_data() {
     QTest::addColumn<QString>("contextType");

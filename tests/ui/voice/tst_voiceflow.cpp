@@ -23,7 +23,6 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -34,10 +33,6 @@ using namespace quolm::ui;
 namespace {
 
 const QString order = QStringLiteral("so_20418");
-
-QByteArray json(const QJsonObject &object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
 
 QString joinFailed(const QString &code) {
     return QStringLiteral("Could not join desktop voice: ") + code;
@@ -119,7 +114,7 @@ struct FlowRig {
     }
 
     bool dev(const char *path, const QJsonObject &body) {
-        const auto answer = services.send("POST", QString::fromLatin1(path), json(body));
+        const auto answer = services.postJson(QString::fromLatin1(path), body);
         if (answer.status != 200)
             qWarning() << path << answer.status << answer.body;
         return answer.status == 200;
