@@ -318,19 +318,15 @@ std::span<const DevControlRoutes::Control> DevControlRoutes::controls() {
 
 void DevControlRoutes::registerRoutes(QHttpServer &server) {
     for (const Control &control : controls()) {
-        auto handler =
-            guarded(m_local.only([this, handle = control.handle](const QHttpServerRequest &request) {
-                return (this->*handle)(request);
-            }));
+        Handler handler = m_local.only([this, handle = control.handle](const QHttpServerRequest &request) {
+            return (this->*handle)(request);
+        });
         const QString path = QString::fromLatin1(control.path);
-        // A control on one thing of the demo world names it in the path; the
-        // handler reads it from the encoded path.
+        // A control on one thing of the demo world names it in the path.
         if (path.contains(argSegment))
-            server.route(path, control.method, [handler](const QString &, const QHttpServerRequest &request) {
-                return handler(request);
-            });
+            routeWithArg(server, path, control.method, std::move(handler));
         else
-            server.route(path, control.method, handler);
+            server.route(path, control.method, guarded(std::move(handler)));
     }
 }
 

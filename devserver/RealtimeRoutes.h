@@ -2,10 +2,6 @@
 
 #include "RouteGroup.h"
 
-QT_BEGIN_NAMESPACE
-class QHttpServerResponder;
-QT_END_NAMESPACE
-
 namespace quolm::devserver {
 
 class AuthState;
@@ -22,7 +18,6 @@ public:
 
 private:
     QHttpServerResponse ticket(const QHttpServerRequest &request);
-    static void socketPath(const QHttpServerRequest &request, QHttpServerResponder &&responder);
 
     const AuthState &m_auth;
     RealtimeHub &m_hub;

@@ -4,6 +4,7 @@
 
 #include <QHttpServer>
 #include <QHttpServerRequest>
+#include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QtDebug>
@@ -63,6 +64,17 @@ void RouteGroup::routeWithArg(QHttpServer &server, const QString &path, QHttpSer
     server.route(path, method,
                  [guardedHandler = guarded(std::move(handler))](
                      const QString &, const QHttpServerRequest &request) { return guardedHandler(request); });
+}
+
+void RouteGroup::routeWebSocket(QHttpServer &server, const QString &path, const QString &hint) {
+    server.route(path, [hint](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        for (const auto &[name, value] : request.headers()) {
+            if (name.compare("upgrade", Qt::CaseInsensitive) == 0 &&
+                value.trimmed().compare("websocket", Qt::CaseInsensitive) == 0)
+                return;
+        }
+        error(QStringLiteral("WEBSOCKET_REQUIRED"), StatusCode::BadRequest, hint).write(std::move(responder));
+    });
 }
 
 QHttpServerResponse RouteGroup::invokeGuarded(FaultPlan *faults, const Handler &handler,

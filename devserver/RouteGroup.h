@@ -63,6 +63,13 @@ protected:
     void routeWithArg(QHttpServer &server, const QString &path, QHttpServerRequest::Method method,
                       Handler handler) const;
 
+    // Registers the WebSocket door at path. QHttpServer hands an upgrade
+    // request on as a socket (through newWebSocketConnection, which DevServer
+    // connects before listening) only when a route for its path exists and
+    // wrote nothing; any other request there gets 400 WEBSOCKET_REQUIRED
+    // with the hint.
+    static void routeWebSocket(QHttpServer &server, const QString &path, const QString &hint);
+
     // Wraps a handler so nothing it throws reaches the Qt event loop: a fault
     // turns into a 500 answer the client under test can see and report. A
     // failure planned through /dev/faults answers in its place.

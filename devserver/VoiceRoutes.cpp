@@ -7,7 +7,6 @@
 #include "VoiceService.h"
 
 #include <QHttpServer>
-#include <QHttpServerResponder>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -16,15 +15,6 @@ namespace quolm::devserver {
 namespace {
 
 using Method = QHttpServerRequest::Method;
-
-bool isWebSocketUpgrade(const QHttpServerRequest &request) {
-    for (const auto &[name, value] : request.headers()) {
-        if (name.compare("upgrade", Qt::CaseInsensitive) == 0 &&
-            value.trimmed().compare("websocket", Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
 
 QHttpServerResponse orderWithoutVoice() {
     return RouteGroup::error(QStringLiteral("VOICE_NOT_AVAILABLE"), RouteGroup::StatusCode::Conflict,
@@ -52,20 +42,9 @@ void VoiceRoutes::registerRoutes(QHttpServer &server) {
                          return endpoint(QLatin1String(action), request);
                      }));
     }
-    // As the live channel: the upgrade is handed on only when a route for
-    // the path exists and writes nothing. DevServer passes the socket on.
-    server.route(QLatin1String(socketPath),
-                 [](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-                     socketRoute(request, std::move(responder));
-                 });
-}
-
-void VoiceRoutes::socketRoute(const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-    if (isWebSocketUpgrade(request))
-        return;
-    error(QStringLiteral("WEBSOCKET_REQUIRED"), StatusCode::BadRequest,
-          QStringLiteral("open this path as a WebSocket and send {\"type\":\"enter\",...} first"))
-        .write(std::move(responder));
+    // DevServer hands the upgraded socket to the room hub.
+    routeWebSocket(server, QLatin1String(socketPath),
+                   QStringLiteral("open this path as a WebSocket and send {\"type\":\"enter\",...} first"));
 }
 
 QHttpServerResponse VoiceRoutes::rooms(const QHttpServerRequest &request) {

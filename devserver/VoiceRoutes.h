@@ -8,10 +8,6 @@
 
 #include <variant>
 
-QT_BEGIN_NAMESPACE
-class QHttpServerResponder;
-QT_END_NAMESPACE
-
 namespace quolm::devserver {
 
 class DemoData;
@@ -43,7 +39,6 @@ private:
                                                          const VoiceEndpointBook::Context &context) const;
     std::variant<QString, QHttpServerResponse> roomKeyOfRoom(const QString &roomId) const;
     QHttpServerResponse credentials(const AuthAccount &account, const QString &roomKey) const;
-    static void socketRoute(const QHttpServerRequest &request, QHttpServerResponder &&responder);
 
     DemoData &m_data;
     VoiceService &m_voice;

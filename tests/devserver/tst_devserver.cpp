@@ -88,6 +88,8 @@ private Q_SLOTS:
     // Routing and reachability
     void unknownRouteIsJsonNotFound_data();
     void unknownRouteIsJsonNotFound();
+    void socketDoorRefusesPlainRequests_data();
+    void socketDoorRefusesPlainRequests();
     void refusesConnectionsOffLoopback();
 
     // The quolm-devserver executable
@@ -454,6 +456,28 @@ void TstDevServer::unknownRouteIsJsonNotFound() {
     QCOMPARE(answer.status, 404);
     QVERIFY2(answer.contentType.startsWith("application/json"), answer.contentType.constData());
     QCOMPARE(compact(answer.json()), compact({{"error", "NOT_FOUND"}}));
+}
+
+void TstDevServer::socketDoorRefusesPlainRequests_data() {
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("live channel") << QByteArray("GET") << "/api/v1/realtime";
+    QTest::newRow("voice room") << QByteArray("GET") << "/voice/room";
+    QTest::newRow("voice room, posted") << QByteArray("POST") << "/voice/room";
+}
+
+void TstDevServer::socketDoorRefusesPlainRequests() {
+    QFETCH(QByteArray, verb);
+    QFETCH(QString, path);
+
+    // Without an upgrade the route must answer: a silent one leaves the
+    // client waiting for a socket that never comes.
+    const HttpAnswer answer = m_harness.send(verb, path, "{}");
+    QVERIFY(answer.finished);
+    QCOMPARE(answer.status, 400);
+    QVERIFY2(answer.contentType.startsWith("application/json"), answer.contentType.constData());
+    QCOMPARE(answer.json().value(QLatin1String("error")).toString(), QStringLiteral("WEBSOCKET_REQUIRED"));
 }
 
 void TstDevServer::refusesConnectionsOffLoopback() {
