@@ -4,6 +4,8 @@
 
 #include "common/Failure.h"
 #include "platform/linux/X11GlobalShortcuts.h"
+#include "support/FailureOf.h"
+#include "support/ShortcutDelivery.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -67,39 +69,6 @@ private:
     Display *m_display;
 };
 
-// What the person's keystrokes produced, in order: "pressed 1", "released 1".
-class Delivery : public QObject {
-public:
-    explicit Delivery(GlobalShortcuts &shortcuts) {
-        connect(&shortcuts, &GlobalShortcuts::pressed, this,
-                [this](int id) { events.append(QStringLiteral("pressed %1").arg(id)); });
-        connect(&shortcuts, &GlobalShortcuts::released, this,
-                [this](int id) { events.append(QStringLiteral("released %1").arg(id)); });
-    }
-    static QStringList tap(int id) {
-        return {QStringLiteral("pressed %1").arg(id), QStringLiteral("released %1").arg(id)};
-    }
-    // Keys reach this process in the order typed, so once the last key's
-    // release is here everything typed before it is here too.
-    bool waitForRelease(int id) {
-        return QTest::qWaitFor([&] { return events.contains(QStringLiteral("released %1").arg(id)); });
-    }
-    QStringList events;
-};
-
-bool type(const QStringList &xdotoolArguments) {
-    return QProcess::execute(QStringLiteral("xdotool"), xdotoolArguments) == 0;
-}
-
-QString failureOf(const std::function<void()> &body) {
-    try {
-        body();
-    } catch (const Failure &failure) {
-        return failure.code();
-    }
-    return QString();
-}
-
 } // namespace
 
 class TestGlobalShortcuts : public QObject {
@@ -128,12 +97,12 @@ private:
     void requireX11();
 
     std::unique_ptr<X11GlobalShortcuts> m_shortcuts;
-    std::unique_ptr<Delivery> m_delivery;
+    std::unique_ptr<test::ShortcutDelivery> m_delivery;
 };
 
 void TestGlobalShortcuts::init() {
     m_shortcuts = std::make_unique<X11GlobalShortcuts>();
-    m_delivery = std::make_unique<Delivery>(*m_shortcuts);
+    m_delivery = std::make_unique<test::ShortcutDelivery>(*m_shortcuts);
 }
 
 void TestGlobalShortcuts::cleanup() {
@@ -185,8 +154,8 @@ void TestGlobalShortcuts::keyTexts() {
     QFETCH(QString, text);
     QFETCH(QString, written);
     if (written.isEmpty()) {
-        QCOMPARE(failureOf([&] { ShortcutKeys::fromText(text); }),
-                 QStringLiteral("\"%1\" is not a key combination").arg(text));
+        QCOMPARE(test::failureOf([&] { ShortcutKeys::fromText(text); }),
+                 std::optional<QString>(QStringLiteral("\"%1\" is not a key combination").arg(text)));
     } else {
         QCOMPARE(ShortcutKeys::fromText(text).toText(), written);
     }
@@ -215,9 +184,9 @@ void TestGlobalShortcuts::pressAndReleaseArriveOnceEach() {
     QFETCH(QString, shortcut);
     QFETCH(QStringList, keystrokes);
     const int id = m_shortcuts->registerShortcut(shortcut);
-    QVERIFY(type(keystrokes));
+    QVERIFY(test::typeKeys(keystrokes));
     QVERIFY(m_delivery->waitForRelease(id));
-    QCOMPARE(m_delivery->events, Delivery::tap(id));
+    QCOMPARE(m_delivery->events, test::ShortcutDelivery::tap(id));
 }
 
 void TestGlobalShortcuts::registrationsAreIndependent() {
@@ -228,21 +197,21 @@ void TestGlobalShortcuts::registrationsAreIndependent() {
     const int plain = m_shortcuts->registerShortcut(QStringLiteral("F10"));
     QVERIFY(recovery != talk && talk != plain && plain != recovery);
 
-    QVERIFY(type({"key", "F7"}));
+    QVERIFY(test::typeKeys({"key", "F7"}));
     QVERIFY(m_delivery->waitForRelease(talk));
-    QCOMPARE(m_delivery->events, Delivery::tap(talk));
+    QCOMPARE(m_delivery->events, test::ShortcutDelivery::tap(talk));
     m_delivery->events.clear();
 
-    QVERIFY(type({"key", "ctrl+shift+F10"}));
+    QVERIFY(test::typeKeys({"key", "ctrl+shift+F10"}));
     QVERIFY(m_delivery->waitForRelease(recovery));
-    QCOMPARE(m_delivery->events, Delivery::tap(recovery));
+    QCOMPARE(m_delivery->events, test::ShortcutDelivery::tap(recovery));
     m_delivery->events.clear();
 
     // Ctrl+F10 is none of the three: the plain F10 after it is the first
     // thing to arrive.
-    QVERIFY(type({"key", "ctrl+F10", "key", "F10"}));
+    QVERIFY(test::typeKeys({"key", "ctrl+F10", "key", "F10"}));
     QVERIFY(m_delivery->waitForRelease(plain));
-    QCOMPARE(m_delivery->events, Delivery::tap(plain));
+    QCOMPARE(m_delivery->events, test::ShortcutDelivery::tap(plain));
 }
 
 void TestGlobalShortcuts::keysHeldByAnotherApplicationAreRefused_data() {
@@ -260,8 +229,8 @@ void TestGlobalShortcuts::keysHeldByAnotherApplicationAreRefused() {
     const unsigned otherModifiers = ControlMask | (otherHoldsNumLockVariant ? other.numLockMask() : 0);
     QCOMPARE(other.grab(XK_F9, otherModifiers), 0);
 
-    QCOMPARE(failureOf([&] { m_shortcuts->registerShortcut(QStringLiteral("Ctrl+F9")); }),
-             QStringLiteral("Control+F9 is already in use by another application"));
+    QCOMPARE(test::failureOf([&] { m_shortcuts->registerShortcut(QStringLiteral("Ctrl+F9")); }),
+             std::optional<QString>(QStringLiteral("Control+F9 is already in use by another application")));
 
     // Nothing of the refused registration stays behind: every form of the
     // keys is free for the other application.
@@ -273,9 +242,9 @@ void TestGlobalShortcuts::keysHeldByAnotherApplicationAreRefused() {
 
     // Once the other application lets go, the same keys can be had.
     const int id = m_shortcuts->registerShortcut(QStringLiteral("Ctrl+F9"));
-    QVERIFY(type({"key", "ctrl+F9"}));
+    QVERIFY(test::typeKeys({"key", "ctrl+F9"}));
     QVERIFY(m_delivery->waitForRelease(id));
-    QCOMPARE(m_delivery->events, Delivery::tap(id));
+    QCOMPARE(m_delivery->events, test::ShortcutDelivery::tap(id));
 }
 
 void TestGlobalShortcuts::unregisterStopsDeliveryAndFreesTheKeys() {
@@ -285,9 +254,9 @@ void TestGlobalShortcuts::unregisterStopsDeliveryAndFreesTheKeys() {
     m_shortcuts->unregisterShortcut(gone);
     m_shortcuts->unregisterShortcut(gone);
 
-    QVERIFY(type({"key", "F8", "key", "F11"}));
+    QVERIFY(test::typeKeys({"key", "F8", "key", "F11"}));
     QVERIFY(m_delivery->waitForRelease(marker));
-    QCOMPARE(m_delivery->events, Delivery::tap(marker));
+    QCOMPARE(m_delivery->events, test::ShortcutDelivery::tap(marker));
 
     OtherApplication other;
     QVERIFY(other.connected());
@@ -314,14 +283,16 @@ void TestGlobalShortcuts::refusedRegistrations() {
     QFETCH(QString, failure);
     if (!first.isEmpty())
         m_shortcuts->registerShortcut(first);
-    QCOMPARE(failureOf([&] { m_shortcuts->registerShortcut(second); }), failure);
+    QCOMPARE(test::failureOf([&] { m_shortcuts->registerShortcut(second); }),
+             std::optional<QString>(failure));
 }
 
 void TestGlobalShortcuts::desktopWithoutX11Refuses() {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         QSKIP("runs offscreen only");
-    QCOMPARE(failureOf([&] { m_shortcuts->registerShortcut(QStringLiteral("Control+Shift+F10")); }),
-             QStringLiteral("Global shortcuts are not available: this desktop is not an X11 session"));
+    QCOMPARE(test::failureOf([&] { m_shortcuts->registerShortcut(QStringLiteral("Control+Shift+F10")); }),
+             std::optional<QString>(
+                 QStringLiteral("Global shortcuts are not available: this desktop is not an X11 session")));
 }
 
 QTEST_MAIN(TestGlobalShortcuts)

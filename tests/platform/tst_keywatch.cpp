@@ -7,6 +7,8 @@
 #include "common/Failure.h"
 #include "platform/linux/X11GlobalShortcuts.h"
 #include "platform/linux/X11KeyWatch.h"
+#include "support/FailureOf.h"
+#include "support/ShortcutDelivery.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -96,37 +98,6 @@ private:
     QStringList m_keys;
 };
 
-// What the watcher reported, in order: "pressed 1", "released 1".
-class Delivery : public QObject {
-public:
-    explicit Delivery(GlobalShortcuts &shortcuts) {
-        connect(&shortcuts, &GlobalShortcuts::pressed, this,
-                [this](int id) { events.append(QStringLiteral("pressed %1").arg(id)); });
-        connect(&shortcuts, &GlobalShortcuts::released, this,
-                [this](int id) { events.append(QStringLiteral("released %1").arg(id)); });
-    }
-    static QStringList tap(int id) {
-        return {QStringLiteral("pressed %1").arg(id), QStringLiteral("released %1").arg(id)};
-    }
-    bool waitForRelease(int id) {
-        return QTest::qWaitFor([&] { return events.contains(QStringLiteral("released %1").arg(id)); });
-    }
-    QStringList events;
-};
-
-bool type(const QStringList &xdotoolArguments) {
-    return QProcess::execute(QStringLiteral("xdotool"), xdotoolArguments) == 0;
-}
-
-QString failureOf(const std::function<void()> &body) {
-    try {
-        body();
-    } catch (const Failure &failure) {
-        return failure.code();
-    }
-    return QString();
-}
-
 } // namespace
 
 class TestKeyWatch : public QObject {
@@ -153,12 +124,12 @@ private:
     void requireX11();
 
     std::unique_ptr<X11KeyWatch> m_watch;
-    std::unique_ptr<Delivery> m_delivery;
+    std::unique_ptr<test::ShortcutDelivery> m_delivery;
 };
 
 void TestKeyWatch::init() {
     m_watch = std::make_unique<X11KeyWatch>();
-    m_delivery = std::make_unique<Delivery>(*m_watch);
+    m_delivery = std::make_unique<test::ShortcutDelivery>(*m_watch);
 }
 
 void TestKeyWatch::cleanup() {
@@ -197,9 +168,9 @@ void TestKeyWatch::pressAndReleaseArriveOnceEach() {
     QFETCH(QString, shortcut);
     QFETCH(QStringList, keystrokes);
     const int id = m_watch->registerShortcut(shortcut);
-    QVERIFY(type(keystrokes));
+    QVERIFY(test::typeKeys(keystrokes));
     QVERIFY(m_delivery->waitForRelease(id));
-    QCOMPARE(m_delivery->events, Delivery::tap(id));
+    QCOMPARE(m_delivery->events, test::ShortcutDelivery::tap(id));
 }
 
 void TestKeyWatch::focusedWindowKeepsEveryKey_data() {
@@ -230,9 +201,9 @@ void TestKeyWatch::focusedWindowKeepsEveryKey() {
     if (gameGrabsKeyboard)
         QVERIFY(game.grabKeyboard());
     const int id = m_watch->registerShortcut(QStringLiteral("F8"));
-    QVERIFY(type(keystrokes));
+    QVERIFY(test::typeKeys(keystrokes));
     QVERIFY(m_delivery->waitForRelease(id));
-    QCOMPARE(m_delivery->events, Delivery::tap(id));
+    QCOMPARE(m_delivery->events, test::ShortcutDelivery::tap(id));
     QVERIFY(game.waitFor(received.last()));
     QCOMPARE(game.keys(), received);
 }
@@ -243,14 +214,14 @@ void TestKeyWatch::modifiersMustMatchExactly() {
     const int marker = m_watch->registerShortcut(QStringLiteral("F11"));
     // Plain F10 and Control+Shift+F10 are other combinations; the marker
     // after them is the first thing to arrive.
-    QVERIFY(type({"key", "F10", "key", "ctrl+shift+F10", "key", "F11"}));
+    QVERIFY(test::typeKeys({"key", "F10", "key", "ctrl+shift+F10", "key", "F11"}));
     QVERIFY(m_delivery->waitForRelease(marker));
-    QCOMPARE(m_delivery->events, Delivery::tap(marker));
+    QCOMPARE(m_delivery->events, test::ShortcutDelivery::tap(marker));
     m_delivery->events.clear();
 
-    QVERIFY(type({"key", "ctrl+F10"}));
+    QVERIFY(test::typeKeys({"key", "ctrl+F10"}));
     QVERIFY(m_delivery->waitForRelease(withControl));
-    QCOMPARE(m_delivery->events, Delivery::tap(withControl));
+    QCOMPARE(m_delivery->events, test::ShortcutDelivery::tap(withControl));
 }
 
 void TestKeyWatch::recoveryGrabStillTakesItsKeys() {
@@ -262,9 +233,9 @@ void TestKeyWatch::recoveryGrabStillTakesItsKeys() {
     const int recoveryId = grabs.registerShortcut(QStringLiteral("Control+Shift+F10"));
     const int talk = m_watch->registerShortcut(QStringLiteral("F8"));
 
-    QVERIFY(type({"key", "ctrl+shift+F10", "key", "F8"}));
+    QVERIFY(test::typeKeys({"key", "ctrl+shift+F10", "key", "F8"}));
     QVERIFY(m_delivery->waitForRelease(talk));
-    QCOMPARE(m_delivery->events, Delivery::tap(talk));
+    QCOMPARE(m_delivery->events, test::ShortcutDelivery::tap(talk));
     QTRY_COMPARE(recovery.count(), 1);
     QCOMPARE(recovery.at(0).at(0).toInt(), recoveryId);
     // The grabbed key never reaches the game; the watched one does.
@@ -282,16 +253,16 @@ void TestKeyWatch::unregisterStopsDelivery() {
     m_watch->unregisterShortcut(gone);
     m_watch->unregisterShortcut(gone);
 
-    QVERIFY(type({"key", "F8", "key", "F11"}));
+    QVERIFY(test::typeKeys({"key", "F8", "key", "F11"}));
     QVERIFY(m_delivery->waitForRelease(marker));
-    QCOMPARE(m_delivery->events, Delivery::tap(marker));
+    QCOMPARE(m_delivery->events, test::ShortcutDelivery::tap(marker));
 
     // The same keys can be watched again.
     const int again = m_watch->registerShortcut(QStringLiteral("F8"));
     m_delivery->events.clear();
-    QVERIFY(type({"key", "F8"}));
+    QVERIFY(test::typeKeys({"key", "F8"}));
     QVERIFY(m_delivery->waitForRelease(again));
-    QCOMPARE(m_delivery->events, Delivery::tap(again));
+    QCOMPARE(m_delivery->events, test::ShortcutDelivery::tap(again));
 }
 
 void TestKeyWatch::refusedRegistrations_data() {
@@ -313,14 +284,15 @@ void TestKeyWatch::refusedRegistrations() {
     QFETCH(QString, failure);
     if (!first.isEmpty())
         m_watch->registerShortcut(first);
-    QCOMPARE(failureOf([&] { m_watch->registerShortcut(second); }), failure);
+    QCOMPARE(test::failureOf([&] { m_watch->registerShortcut(second); }), std::optional<QString>(failure));
 }
 
 void TestKeyWatch::desktopWithoutX11Refuses() {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         QSKIP("runs offscreen only");
-    QCOMPARE(failureOf([&] { m_watch->registerShortcut(QStringLiteral("F8")); }),
-             QStringLiteral("Global shortcuts are not available: this desktop is not an X11 session"));
+    QCOMPARE(test::failureOf([&] { m_watch->registerShortcut(QStringLiteral("F8")); }),
+             std::optional<QString>(
+                 QStringLiteral("Global shortcuts are not available: this desktop is not an X11 session")));
 }
 
 QTEST_MAIN(TestKeyWatch)
