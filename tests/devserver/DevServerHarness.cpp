@@ -7,6 +7,7 @@
 #include "RealtimeHub.h"
 #include "VoiceService.h"
 
+#include <QDebug>
 #include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
@@ -203,6 +204,13 @@ DevServerHarness::Answer DevServerHarness::send(const QByteArray &verb, const QS
 
 DevServerHarness::Answer DevServerHarness::postJson(const QString &pathAndQuery, const QJsonObject &body) {
     return send("POST", pathAndQuery, QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+bool DevServerHarness::control(const QString &path, const QJsonObject &body) {
+    const Answer answer = postJson(path, body);
+    if (answer.status != 200)
+        qWarning() << path << answer.status << answer.body;
+    return answer.status == 200;
 }
 
 QString DevServerHarness::signIn(const QString &username, const QString &password) {

@@ -86,6 +86,9 @@ public:
     Answer send(const QByteArray &verb, const QString &pathAndQuery, const QByteArray &body = {});
     // A POST of body as compact JSON, as the /dev/ levers take it.
     Answer postJson(const QString &pathAndQuery, const QJsonObject &body);
+    // A /dev/ control: posts the body and tells whether it was taken (200);
+    // a refusal is written to the test's log with its answer.
+    bool control(const QString &path, const QJsonObject &body);
     // As a signed-in client asks: "Authorization: Bearer <token>" unless the
     // token is empty, and the body declared as contentType (nothing when
     // empty).

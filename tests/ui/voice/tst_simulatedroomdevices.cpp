@@ -17,7 +17,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
 #include <QProcess>
 #include <QTest>
 
@@ -28,10 +27,6 @@ namespace {
 
 const QString order = QStringLiteral("so_20418");
 const char *soundlessChild = "QUOLM_TEST_SOUNDLESS_ROOM";
-
-QByteArray json(const QJsonObject &object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
 
 // The stand-in, a client on it and the voice session over the simulated kit.
 class RoomRig {
@@ -54,10 +49,7 @@ public:
     }
 
     bool dev(const char *path, const QJsonObject &body) {
-        const auto answer = services.send("POST", QString::fromLatin1(path), json(body));
-        if (answer.status != 200)
-            qWarning() << path << answer.status << answer.body;
-        return answer.status == 200;
+        return services.control(QString::fromLatin1(path), body);
     }
 
     VoiceCredentials credentials() {

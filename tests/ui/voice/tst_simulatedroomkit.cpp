@@ -168,10 +168,7 @@ private Q_SLOTS:
 
 private:
     bool dev(const char *path, const QJsonObject &body) {
-        const auto answer = m_services.postJson(QString::fromLatin1(path), body);
-        if (answer.status != 200)
-            qWarning() << path << answer.status << answer.body;
-        return answer.status == 200;
+        return m_services.control(QString::fromLatin1(path), body);
     }
 
     VoiceCredentials credentialsFor(const QString &orderId) {

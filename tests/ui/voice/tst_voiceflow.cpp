@@ -114,10 +114,7 @@ struct FlowRig {
     }
 
     bool dev(const char *path, const QJsonObject &body) {
-        const auto answer = services.postJson(QString::fromLatin1(path), body);
-        if (answer.status != 200)
-            qWarning() << path << answer.status << answer.body;
-        return answer.status == 200;
+        return services.control(QString::fromLatin1(path), body);
     }
 
     bool fault(const QString &method, const QString &path, int status, const QString &error = {},
